@@ -1,8 +1,10 @@
 // The monitor's whole tick as the app runs it: sample the process table, measure
-// CPU, read footprints of the user's own processes, group, explain every group,
-// read the signals and the memory breakdown, diagnose. Run over this machine's
-// /proc topped up with idle processes, and over generated /proc trees; beside it a
-// pass that only reads every /proc/PID/stat, the least any process monitor does.
+// CPU, read footprints of the user's own processes, group into bundles and the
+// installed desktop apps, explain every group, read the signals and the memory
+// breakdown, diagnose. Run over this machine's /proc topped up with idle processes
+// and its own desktop entries, and over generated /proc trees with app units and
+// an applications folder of their own; beside it a pass that only reads every
+// /proc/PID/stat, the least any process monitor does.
 #include "Core/AppGrouper.hpp"
 #include "Core/CPUMeter.hpp"
 #include "Core/Diagnosis.hpp"
@@ -12,6 +14,7 @@
 #include "Core/Numbers.hpp"
 #include "Core/ProcessCatalog.hpp"
 #include "Core/SignalReader.hpp"
+#include "Platform/DesktopApps.hpp"
 #include "Platform/ProcFS.hpp"
 #include "Platform/ProcFootprint.hpp"
 #include "Platform/ProcProcessSource.hpp"
@@ -78,23 +81,43 @@ void writeFile(const fs::path& file, const std::string& text)
     std::ofstream(file, std::ios::binary) << text;
 }
 
+void writeProgram(const fs::path& file)
+{
+    fs::create_directories(file.parent_path());
+    writeFile(file, "#!/bin/sh\n");
+    fs::permissions(file, fs::perms::owner_exec, fs::perm_options::add);
+}
+
 // A /proc tree of `count` processes shaped like a desktop's: a fifth kernel
-// threads, the rest daemons and app helpers, each with the files the kernel writes.
+// threads, the rest daemons and app helpers, each with the files the kernel writes,
+// a quarter of them in an app's session unit. Beside it the apps' folders and an
+// applications folder of a hundred entries: the forty apps and tools in a shared
+// bin folder.
 class GeneratedProc {
 public:
     explicit GeneratedProc(int count)
-        : root_(fs::temp_directory_path() / ("corvane-tick-" + Numbers::toText(::getpid()) + "-"
-                                             + Numbers::toText(count)))
+        : base_(fs::temp_directory_path() / ("corvane-tick-" + Numbers::toText(::getpid()) + "-"
+                                             + Numbers::toText(count))),
+          root_(base_ / "proc")
     {
-        fs::remove_all(root_);
+        fs::remove_all(base_);
         fs::create_directories(root_);
+        fs::create_directories(base_ / "applications");
+        for (int k = 0; k < 100; ++k) {
+            const std::string app = k < 40 ? "app" + Numbers::toText(k) : "tool" + Numbers::toText(k);
+            const fs::path program = k < 40 ? base_ / "usr/lib" / app / app : base_ / "usr/bin" / app;
+            writeProgram(program);
+            writeFile(base_ / "applications" / (app + ".desktop"),
+                      "[Desktop Entry]\nType=Application\nName=App " + Numbers::toText(k) + "\nExec=" + program.string()
+                          + " %U\nIcon=" + app + "\nCategories=Utility;\n");
+        }
         writeFile(root_ / "uptime", "86400.00 500000.00\n");
         const std::string status = Files::read("/proc/self/status").value_or("");
         for (int i = 0; i < count; ++i) {
             const int pid = 100 + i * 3;
             const bool kernel = i % 5 == 0;
             const std::string app = "app" + Numbers::toText(i % 40);
-            const std::string exe = i % 2 ? "/usr/lib/" + app + "/" + app + "-helper"
+            const std::string exe = i % 2 ? (base_ / "usr/lib" / app / (app + "-helper")).string()
                                           : "/usr/sbin/daemon" + Numbers::toText(i);
             const std::string comm = kernel ? "kworker/" + Numbers::toText(i) : app;
             const fs::path folder = root_ / Numbers::toText(pid);
@@ -107,17 +130,27 @@ public:
                                              "0 0 0 0 0 0 0\n");
             writeFile(folder / "status", status);
             writeFile(folder / "comm", comm + "\n");
+            writeFile(folder / "cgroup", kernel       ? "0::/\n"
+                                         : i % 4 == 1 ? "0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-"
+                                                            + app + "-" + Numbers::toText(pid) + ".scope\n"
+                                                      : "0::/user.slice/user-1000.slice/session-2.scope\n");
             if (!kernel) {
                 writeFile(folder / "cmdline", exe + std::string(1, '\0') + "--flag" + std::string(1, '\0'));
                 fs::create_symlink(exe, folder / "exe");
             }
         }
     }
-    ~GeneratedProc() { fs::remove_all(root_); }
+    ~GeneratedProc() { fs::remove_all(base_); }
 
     const fs::path& root() const { return root_; }
+    std::shared_ptr<DesktopApps> apps() const
+    {
+        return std::make_shared<DesktopApps>(
+            DesktopApps::Places{{base_ / "applications"}, {base_ / "usr/bin"}, {base_ / "usr/bin", base_ / "usr/lib"}});
+    }
 
 private:
+    fs::path base_;
     fs::path root_;
 };
 
@@ -133,8 +166,8 @@ const GeneratedProc& generatedProc(int count)
 // One tick with the window visible, as the monitor's background part runs it.
 class Tick {
 public:
-    explicit Tick(fs::path procRoot, uint32_t uid = ::geteuid())
-        : procRoot_(procRoot), source_(procRoot), catalog_(ProcessCatalog::bundled()), uid_(uid)
+    Tick(fs::path procRoot, std::shared_ptr<DesktopApps> apps, uint32_t uid = ::geteuid())
+        : procRoot_(procRoot), source_(procRoot), apps_(std::move(apps)), catalog_(ProcessCatalog::bundled()), uid_(uid)
     {
     }
 
@@ -155,7 +188,8 @@ public:
                 return std::nullopt;
             return footprints ? footprints->read(pid) : MemoryReader::footprint(pid);
         });
-        auto groups = AppGrouper::group(usage, uid_);
+        auto groups = AppGrouper::group(usage, uid_, apps_->current().get());
+        groupCount_ = groups.size();
         std::map<std::string, Explanation> explanations;
         for (const auto& group : groups)
             explanations.emplace(group.id, catalog_.explain(group));
@@ -172,21 +206,27 @@ public:
         return previous_->processes.size();
     }
 
+    std::size_t groupCount() const { return groupCount_; }
+
 private:
     fs::path procRoot_;
     ProcProcessSource source_;
+    std::shared_ptr<DesktopApps> apps_;
     ProcessCatalog catalog_;
     uint32_t uid_;
     std::optional<Snapshot> previous_;
+    std::size_t groupCount_ = 0;
 };
 
-void runTicks(benchmark::State& state, const fs::path& procRoot, uint32_t uid = ::geteuid())
+void runTicks(benchmark::State& state, const fs::path& procRoot, std::shared_ptr<DesktopApps> apps,
+              uint32_t uid = ::geteuid())
 {
-    Tick tick(procRoot, uid);
+    Tick tick(procRoot, std::move(apps), uid);
     std::size_t processes = tick.run();  // the first tick fills what is kept between ticks
     for (auto _ : state)
         processes = tick.run();
     state.counters["processes"] = static_cast<double>(processes);
+    state.counters["groups"] = static_cast<double>(tick.groupCount());
 }
 
 // Reads /proc/PID/stat of every listed process into a buffer and finds its last
@@ -221,14 +261,14 @@ void runStatOnly(benchmark::State& state, const fs::path& procRoot)
 void TickLive(benchmark::State& state)
 {
     idleProcesses().fillTo(static_cast<std::size_t>(state.range(0)));
-    runTicks(state, "/proc");
+    runTicks(state, "/proc", DesktopApps::shared());
 }
 
 // As a user who owns none of the processes: the tick without footprint reads.
 void TickLiveOwningNothing(benchmark::State& state)
 {
     idleProcesses().fillTo(static_cast<std::size_t>(state.range(0)));
-    runTicks(state, "/proc", 65534);
+    runTicks(state, "/proc", DesktopApps::shared(), 65534);
 }
 
 void StatOnlyLive(benchmark::State& state)
@@ -239,12 +279,46 @@ void StatOnlyLive(benchmark::State& state)
 
 void TickGenerated(benchmark::State& state)
 {
-    runTicks(state, generatedProc(static_cast<int>(state.range(0))).root());
+    const auto& tree = generatedProc(static_cast<int>(state.range(0)));
+    runTicks(state, tree.root(), tree.apps());
 }
 
 void StatOnlyGenerated(benchmark::State& state)
 {
     runStatOnly(state, generatedProc(static_cast<int>(state.range(0))).root());
+}
+
+// The grouping alone over a generated tree's processes: without installed apps (0),
+// with the tree's (1), and with none installed (2), where every process is looked up
+// and none claimed, so the groups are those of (0): what the lookups cost each tick.
+void GroupGenerated(benchmark::State& state)
+{
+    const auto& tree = generatedProc(2000);
+    const auto snapshot = ProcProcessSource(tree.root()).sample();
+    const auto usage = CPUMeter::usage(std::nullopt, snapshot, [](int32_t) { return std::nullopt; });
+    const auto index = state.range(0) == 1 ? tree.apps()->current() : DesktopApps({}).current();
+    const InstalledApps* apps = state.range(0) ? index.get() : nullptr;
+    std::size_t groups = 0;
+    for (auto _ : state)
+        groups = AppGrouper::group(usage, ::geteuid(), apps).size();
+    state.counters["groups"] = static_cast<double>(groups);
+}
+
+// What each tick pays to learn the entries are unchanged, and what reading them
+// costs when one changed.
+void InstalledAppsUnchanged(benchmark::State& state)
+{
+    const auto apps = generatedProc(2000).apps();
+    apps->current();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(apps->current());
+}
+
+void InstalledAppsRead(benchmark::State& state)
+{
+    const auto& tree = generatedProc(2000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tree.apps()->current());
 }
 
 } // namespace
@@ -258,3 +332,6 @@ BENCHMARK(TickLive)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TickLiveOwningNothing)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StatOnlyGenerated)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TickGenerated)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(GroupGenerated)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InstalledAppsUnchanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InstalledAppsRead)->Unit(benchmark::kMillisecond);
