@@ -3,6 +3,7 @@
 #include "Core/Shell.hpp"
 #include "Core/Workspace.hpp"
 #include "Platform/DesktopApps.hpp"
+#include "Platform/QuitRequest.hpp"
 #include "Platform/SettingsPanels.hpp"
 
 #include <filesystem>
@@ -11,7 +12,8 @@
 namespace corvane {
 
 // The desktop session on Linux. Running applications are the current user's, as
-// RunningApps lists them over the installed desktop apps (DesktopApps). URLs open with
+// RunningApps lists them over the installed desktop apps (DesktopApps), asked to quit
+// through the session's display and bus. URLs open with
 // xdg-open, except a System Settings pane's link, which opens the session's own
 // settings page for it (SettingsPanels) or nothing; a web page opens with xdg-open too,
 // waited for, since only its exit tells whether any handler took the page. An application is found by
@@ -22,11 +24,13 @@ namespace corvane {
 class LinuxWorkspace final : public Workspace {
 public:
     // /proc, this session's installed apps (DesktopApps::shared, read once for the whole
-    // program), tools run through Shell::run.
+    // program), display and bus, tools run through Shell::run.
     LinuxWorkspace();
-    // The installed apps are those of the applications folders, found as this session finds programs.
+    // The installed apps are those of the applications folders, found as this session
+    // finds programs; a quit asks through `quitSession` (by default by signals alone).
     LinuxWorkspace(std::filesystem::path procRoot, std::vector<std::filesystem::path> applicationFolders,
-                   CommandRunner run, SettingsPanels::Session session = SettingsPanels::Session::current());
+                   CommandRunner run, SettingsPanels::Session session = SettingsPanels::Session::current(),
+                   QuitSession quitSession = {});
 
     std::vector<Application> runningApplications() override;
     bool open(const std::string& url) override;
@@ -39,6 +43,7 @@ private:
     std::shared_ptr<DesktopApps> apps_;
     CommandRunner run_;
     SettingsPanels::Session session_;
+    QuitSession quitSession_;
 };
 
 } // namespace corvane
