@@ -5,7 +5,7 @@
 #include "Core/PSProcessSource.hpp"
 #include "Core/SignalReader.hpp"
 #include "Platform/AppDataFolder.hpp"
-#include "Platform/DesktopApps.hpp"
+#include "Platform/Apps/DesktopApps.hpp"
 #include "Platform/ProcProcessSource.hpp"
 
 #include <QDir>

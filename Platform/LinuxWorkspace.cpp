@@ -2,7 +2,7 @@
 
 #include "Core/Text.hpp"
 #include "Platform/BrowserProcesses.hpp"
-#include "Platform/RunningApps.hpp"
+#include "Platform/Quit/RunningApps.hpp"
 
 #include <algorithm>
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "Core/Shell.hpp"
 #include "Core/Workspace.hpp"
-#include "Platform/DesktopApps.hpp"
-#include "Platform/QuitRequest.hpp"
+#include "Platform/Apps/DesktopApps.hpp"
+#include "Platform/Quit/QuitRequest.hpp"
 #include "Platform/SettingsPanels.hpp"
 
 #include <filesystem>

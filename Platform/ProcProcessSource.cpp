@@ -1,7 +1,7 @@
 #include "Platform/ProcProcessSource.hpp"
 
 #include "Core/Numbers.hpp"
-#include "Platform/AppScope.hpp"
+#include "Platform/Apps/AppScope.hpp"
 #include "Platform/BootClock.hpp"
 #include "Platform/ProcFS.hpp"
 

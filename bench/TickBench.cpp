@@ -14,7 +14,7 @@
 #include "Core/Numbers.hpp"
 #include "Core/ProcessCatalog.hpp"
 #include "Core/SignalReader.hpp"
-#include "Platform/DesktopApps.hpp"
+#include "Platform/Apps/DesktopApps.hpp"
 #include "Platform/ProcFS.hpp"
 #include "Platform/ProcFootprint.hpp"
 #include "Platform/ProcProcessSource.hpp"

@@ -8,7 +8,7 @@
 #include "Core/ProcessCatalog.hpp"
 #include "Core/Report.hpp"
 #include "Core/SignalReader.hpp"
-#include "Platform/DesktopApps.hpp"
+#include "Platform/Apps/DesktopApps.hpp"
 #include "Platform/LowPowerMode.hpp"
 #include "Platform/ProcProcessSource.hpp"
 

@@ -4,8 +4,8 @@
 #include "Core/Text.hpp"
 #include "CorvaneApp/Executor.hpp"
 #include "Platform/AppDataFolder.hpp"
-#include "Platform/DesktopApps.hpp"
-#include "Platform/DesktopEntry.hpp"
+#include "Platform/Apps/DesktopApps.hpp"
+#include "Platform/Apps/DesktopEntry.hpp"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "Core/Files.hpp"
 #include "CorvaneApp/KeptFile.hpp"
 #include "CorvaneApp/Logging.hpp"
-#include "Platform/DesktopEntry.hpp"
+#include "Platform/Apps/DesktopEntry.hpp"
 
 #include <QCoreApplication>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "CorvaneApp/Platform/LoginItem.hpp"
 
 #include "Core/Files.hpp"
-#include "Platform/DesktopEntry.hpp"
+#include "Platform/Apps/DesktopEntry.hpp"
 #include "Tests/App/Support/LogCapture.hpp"
 #include "Tests/Support/FakeTree.hpp"
 

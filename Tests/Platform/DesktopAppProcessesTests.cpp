@@ -4,7 +4,7 @@
 #include "Core/AppGrouper.hpp"
 #include "Core/CPUMeter.hpp"
 #include "Core/ProcessCatalog.hpp"
-#include "Platform/DesktopApps.hpp"
+#include "Platform/Apps/DesktopApps.hpp"
 #include "Platform/ProcProcessSource.hpp"
 #include "Tests/Support/FakeTree.hpp"
 

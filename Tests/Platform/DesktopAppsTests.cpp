@@ -1,12 +1,12 @@
-#include "Platform/DesktopApps.hpp"
+#include "Platform/Apps/DesktopApps.hpp"
 
 #include "Core/AppGrouper.hpp"
 #include "Core/CPUMeter.hpp"
 #include "Core/Numbers.hpp"
-#include "Platform/AppScope.hpp"
-#include "Platform/DesktopEntry.hpp"
+#include "Platform/Apps/AppScope.hpp"
+#include "Platform/Apps/DesktopEntry.hpp"
 #include "Platform/ProcProcessSource.hpp"
-#include "Platform/ProgramKinds.hpp"
+#include "Platform/Apps/ProgramKinds.hpp"
 #include "Tests/Support/FakeTree.hpp"
 
 #include <gtest/gtest.h>

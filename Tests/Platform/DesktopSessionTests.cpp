@@ -6,9 +6,9 @@
 #include "Core/Numbers.hpp"
 #include "Core/ProcessCatalog.hpp"
 #include "Core/Text.hpp"
-#include "Platform/DesktopApps.hpp"
+#include "Platform/Apps/DesktopApps.hpp"
 #include "Platform/ProcProcessSource.hpp"
-#include "Platform/RunningApps.hpp"
+#include "Platform/Quit/RunningApps.hpp"
 #include "Tests/Support/FakeTree.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A Quit of real apps: Tk and GTK clients under a real X server and session bus, and
 // real process trees, asked as the desktop's own Quit asks.
 #include "Platform/ProcFS.hpp"
-#include "Platform/RunningApps.hpp"
+#include "Platform/Quit/RunningApps.hpp"
 #include "Tests/Support/FakeTree.hpp"
 #include "Tests/Support/PrivateSession.hpp"
 #include "Tests/Support/ProcessTree.hpp"

@@ -1,4 +1,4 @@
-#include "Platform/RunningApps.hpp"
+#include "Platform/Quit/RunningApps.hpp"
 
 #include "Core/AppGrouper.hpp"
 #include "Core/CPUMeter.hpp"

@@ -1,4 +1,4 @@
-#include "Platform/FolderStamp.hpp"
+#include "Platform/Apps/FolderStamp.hpp"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/Workspace.hpp"
-#include "Platform/AppMember.hpp"
-#include "Platform/QuitRequest.hpp"
+#include "Platform/Quit/AppMember.hpp"
+#include "Platform/Quit/QuitRequest.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "Platform/AppMember.hpp"
+#include "Platform/Quit/AppMember.hpp"
 
 #include "Core/Files.hpp"
 #include "Core/Numbers.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/FolderStamp.hpp"
-#include "Platform/StartedProgram.hpp"
+#include "Platform/Apps/FolderStamp.hpp"
+#include "Platform/Apps/StartedProgram.hpp"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Platform/QuitActions.hpp"
+#include "Platform/Quit/QuitActions.hpp"
 
 #include <algorithm>
 #include <systemd/sd-bus.h>

@@ -1,9 +1,9 @@
-#include "Platform/DesktopApps.hpp"
+#include "Platform/Apps/DesktopApps.hpp"
 
 #include "Core/Text.hpp"
-#include "Platform/AppClaims.hpp"
+#include "Platform/Apps/AppClaims.hpp"
 #include "Platform/AppDataFolder.hpp"
-#include "Platform/AppEntries.hpp"
+#include "Platform/Apps/AppEntries.hpp"
 #include "Platform/InstalledTool.hpp"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "Platform/AppScope.hpp"
+#include "Platform/Apps/AppScope.hpp"
 
 #include "Core/Files.hpp"
 #include "Core/Numbers.hpp"

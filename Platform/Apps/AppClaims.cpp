@@ -1,4 +1,4 @@
-#include "Platform/AppClaims.hpp"
+#include "Platform/Apps/AppClaims.hpp"
 
 #include <algorithm>
 

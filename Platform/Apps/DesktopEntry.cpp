@@ -1,4 +1,4 @@
-#include "Platform/DesktopEntry.hpp"
+#include "Platform/Apps/DesktopEntry.hpp"
 
 #include "Core/Files.hpp"
 #include "Core/Text.hpp"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Platform/DesktopAppIndex.hpp"
+#include "Platform/Apps/DesktopAppIndex.hpp"
 #include "Platform/Environment.hpp"
-#include "Platform/FolderStamp.hpp"
-#include "Platform/SharedFolders.hpp"
+#include "Platform/Apps/FolderStamp.hpp"
+#include "Platform/Apps/SharedFolders.hpp"
 
 #include <cstdlib>
 #include <filesystem>

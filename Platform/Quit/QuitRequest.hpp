@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Platform/AppMember.hpp"
+#include "Platform/Quit/AppMember.hpp"
 #include "Platform/LinuxContinuousClock.hpp"
-#include "Platform/QuitPlan.hpp"
-#include "Platform/TopLevelWindows.hpp"
+#include "Platform/Quit/QuitPlan.hpp"
+#include "Platform/Quit/TopLevelWindows.hpp"
 
 #include <chrono>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "Platform/ProgramKinds.hpp"
+#include "Platform/Apps/ProgramKinds.hpp"
 
 #include <cstring>
 #include <iterator>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/InstalledApps.hpp"
-#include "Platform/SharedFolders.hpp"
+#include "Platform/Apps/SharedFolders.hpp"
 
 #include <deque>
 #include <filesystem>

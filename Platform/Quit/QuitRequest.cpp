@@ -1,6 +1,6 @@
-#include "Platform/QuitRequest.hpp"
+#include "Platform/Quit/QuitRequest.hpp"
 
-#include "Platform/QuitActions.hpp"
+#include "Platform/Quit/QuitActions.hpp"
 
 #include <algorithm>
 #include <csignal>

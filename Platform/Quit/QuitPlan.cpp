@@ -1,7 +1,7 @@
-#include "Platform/QuitPlan.hpp"
+#include "Platform/Quit/QuitPlan.hpp"
 
 #include "Core/Text.hpp"
-#include "Platform/ProgramKinds.hpp"
+#include "Platform/Apps/ProgramKinds.hpp"
 
 #include <algorithm>
 #include <map>

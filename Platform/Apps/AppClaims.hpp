@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform/AppEntries.hpp"
-#include "Platform/DesktopAppIndex.hpp"
-#include "Platform/SharedFolders.hpp"
+#include "Platform/Apps/AppEntries.hpp"
+#include "Platform/Apps/DesktopAppIndex.hpp"
+#include "Platform/Apps/SharedFolders.hpp"
 
 #include <map>
 #include <memory>

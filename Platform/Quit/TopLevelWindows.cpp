@@ -1,4 +1,4 @@
-#include "Platform/TopLevelWindows.hpp"
+#include "Platform/Quit/TopLevelWindows.hpp"
 
 #include "Platform/X11Connection.hpp"
 

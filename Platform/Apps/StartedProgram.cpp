@@ -1,9 +1,9 @@
-#include "Platform/StartedProgram.hpp"
+#include "Platform/Apps/StartedProgram.hpp"
 
 #include "Core/Files.hpp"
 #include "Core/Text.hpp"
 #include "Platform/InstalledTool.hpp"
-#include "Platform/ProgramKinds.hpp"
+#include "Platform/Apps/ProgramKinds.hpp"
 
 namespace fs = std::filesystem;
 

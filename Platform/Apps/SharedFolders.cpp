@@ -1,4 +1,4 @@
-#include "Platform/SharedFolders.hpp"
+#include "Platform/Apps/SharedFolders.hpp"
 
 #include "Platform/InstalledTool.hpp"
 

@@ -1,8 +1,8 @@
-#include "Platform/AppEntries.hpp"
+#include "Platform/Apps/AppEntries.hpp"
 
 #include "Core/Files.hpp"
 #include "Core/Text.hpp"
-#include "Platform/DesktopEntry.hpp"
+#include "Platform/Apps/DesktopEntry.hpp"
 #include "Platform/InstalledTool.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "Platform/DesktopAppIndex.hpp"
+#include "Platform/Apps/DesktopAppIndex.hpp"
 
-#include "Platform/ProgramKinds.hpp"
+#include "Platform/Apps/ProgramKinds.hpp"
 
 #include <algorithm>
 #include <stdexcept>

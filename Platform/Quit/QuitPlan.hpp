@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/AppMember.hpp"
+#include "Platform/Quit/AppMember.hpp"
 
 #include <cstddef>
 #include <string>

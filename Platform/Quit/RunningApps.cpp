@@ -1,10 +1,10 @@
-#include "Platform/RunningApps.hpp"
+#include "Platform/Quit/RunningApps.hpp"
 
 #include "Core/AppGrouper.hpp"
 #include "Core/PropertyList.hpp"
 #include "Core/Text.hpp"
-#include "Platform/AppScope.hpp"
-#include "Platform/DesktopAppIndex.hpp"
+#include "Platform/Apps/AppScope.hpp"
+#include "Platform/Apps/DesktopAppIndex.hpp"
 #include "Platform/ProcFS.hpp"
 
 #include <algorithm>
