@@ -61,9 +61,9 @@ struct Nothing {
 class Executor {
 public:
     // Which workers run a job. The sampling loop has one of its own, so that jobs that
-    // block for seconds on the shared ones (a quit waiting for its app, a folder walk,
-    // a traffic sample) never hold a tick back. A job that may wait as long as another
-    // program runs (opening a page waits on the browser it starts) gets a thread of its
+    // block for seconds on the shared ones (a folder walk, a traffic sample) never hold
+    // a tick back. A job that may wait as long as another program runs (opening a page
+    // waits on the browser it starts, a quit on the app it asks) gets a thread of its
     // own, detached: it never holds a worker, nor the program's end.
     enum class Lane { shared, tick, detached };
 

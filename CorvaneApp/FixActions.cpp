@@ -165,8 +165,11 @@ void FixActions::confirmRestart()
 
 void FixActions::quit(const ProcessGroup& group, bool force)
 {
+    // A quit waits for its app up to quitTimeout and more, so it holds no shared worker
+    // that other screens wait on.
     executor_.run(
-        this, [backend = backend_, group, force] { return backend->quit(group, force, quitTimeout); },
+        Executor::Lane::detached, this,
+        [backend = backend_, group, force] { return backend->quit(group, force, quitTimeout); },
         [this, group, force](WorkResult<FixOutcome> outcome) {
             afterQuit(group, force, outcome ? outcome.value() : FixOutcome::failed(outcome.errorMessage()));
         });

@@ -2,7 +2,11 @@
 #include "Tests/App/Support/AppHarness.hpp"
 #include "Tests/App/Support/SignalCounter.hpp"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <latch>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -230,4 +234,56 @@ TEST_F(FixActionsTest, ToastTextsAndTheirNotification)
     fixes.setConfirmation(std::nullopt);
     fixes.setConfirmation(std::nullopt);
     EXPECT_EQ(confirmation.count(), 2);
+}
+
+namespace {
+
+// Quits that wait until the test lets them go, as quits of apps asking about unsaved work do.
+class WaitingBackend final : public FixBackend {
+public:
+    std::latch started{4}, release{1};
+
+    FixOutcome quit(const ProcessGroup&, bool, std::chrono::nanoseconds) override
+    {
+        started.count_down();
+        release.wait();
+        return FixOutcome::done();
+    }
+    bool open(SettingsPane) override { return true; }
+    void openFerncourt() override {}
+    bool openPage(const std::string&) override { return true; }
+    FixOutcome rebuildSpotlightIndex() override { return FixOutcome::done(); }
+    FixOutcome restartMac() override { return FixOutcome::done(); }
+};
+
+} // namespace
+
+// Four quits waiting for their apps at once leave every shared worker to the other
+// screens: the Internet screen's check still runs. The deadline only bounds a failing run.
+TEST(FixActionsThreads, QuitsWaitingForTheirAppsHoldNoSharedWorker)
+{
+    AppHarness h;
+    ThreadPoolExecutor pool(4);
+    const auto backend = std::make_shared<WaitingBackend>();
+    FixActions fixes(h.monitor, h.router, pool, backend);
+    for (int i = 0; i < 4; ++i) {
+        fixes.confirmQuit(testGroup("Editor " + std::to_string(i), 0, 0, 1, "/opt/editor" + std::to_string(i)));
+        const auto action = fixes.confirmation()->action;
+        fixes.setConfirmation(std::nullopt);
+        action();
+    }
+    backend->started.wait();
+
+    QObject screen;
+    QEventLoop loop;
+    bool checked = false;
+    // As the Internet screen reads the link: on the shared workers.
+    pool.run(&screen, [] { return true; }, [&](WorkResult<bool>) {
+        checked = true;
+        loop.quit();
+    });
+    QTimer::singleShot(std::chrono::minutes(5), &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(checked);
+    backend->release.count_down();
 }
