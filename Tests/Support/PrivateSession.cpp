@@ -1,23 +1,26 @@
 #include "Tests/Support/PrivateSession.hpp"
 
+#include "Platform/X11Connection.hpp"
+
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace corvane::test {
 namespace {
 
-struct Free {
-    void operator()(void* reply) const { std::free(reply); }
-};
-
 // The windows a property names.
 std::vector<xcb_window_t> windows(xcb_connection_t* connection, xcb_window_t of, xcb_atom_t property)
 {
-    const std::unique_ptr<xcb_get_property_reply_t, Free> reply(xcb_get_property_reply(
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, of, property, XCB_ATOM_WINDOW, 0, 1024), nullptr));
     if (!reply)
         return {};
@@ -27,12 +30,12 @@ std::vector<xcb_window_t> windows(xcb_connection_t* connection, xcb_window_t of,
 
 xcb_atom_t atom(xcb_connection_t* connection, std::string_view name)
 {
-    const std::unique_ptr<xcb_intern_atom_reply_t, Free> reply(xcb_intern_atom_reply(
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_NONE};
 }
 
-// Whether `done` comes to hold of the display's root window within a generous bound,
+// Whether `done` comes to hold of the display's root window within the hang bound,
 // asked again each time a property of the root changes.
 bool rootBecomes(const std::string& display, const std::function<bool(xcb_connection_t*, xcb_window_t)>& done)
 {
@@ -43,7 +46,7 @@ bool rootBecomes(const std::string& display, const std::function<bool(xcb_connec
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &events);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + hangBound;
     while (!done(connection, root)) {
         pollfd watch{xcb_get_file_descriptor(connection), POLLIN, 0};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -103,17 +106,18 @@ std::string PrivateSession::startManager()
 {
     try {
         manager_ = std::make_unique<ProcessTree>(std::vector<std::string>{"DISPLAY=" + display_});
-        manager_->start({"openbox", "--sm-disable"});
+        // Openbox drops what clients ask while it starts, and runs the startup command
+        // once it has started: only then does a window shown reach it.
+        manager_->start({"openbox", "--sm-disable", "--startup", "echo managing"});
     } catch (const std::runtime_error&) {
         return "no window manager: openbox cannot be started";
     }
-    // A manager says it runs with a window that names itself on the root.
-    const bool started = rootBecomes(display_, [](xcb_connection_t* connection, xcb_window_t root) {
-        const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
-        const auto named = windows(connection, root, check);
-        return named.size() == 1 && windows(connection, named[0], check) == named;
-    });
-    return started ? "" : "the window manager (openbox) did not start";
+    // It says more on the way (what it misses of its configuration).
+    for (auto line = manager_->line(); !line.empty(); line = manager_->line()) {
+        if (line == "managing")
+            return "";
+    }
+    return "the window manager (openbox) never said it manages windows";
 }
 
 bool PrivateSession::manages(std::size_t count) const
@@ -121,6 +125,45 @@ bool PrivateSession::manages(std::size_t count) const
     return !manager_ || rootBecomes(display_, [count](xcb_connection_t* connection, xcb_window_t root) {
         return windows(connection, root, atom(connection, "_NET_CLIENT_LIST")).size() >= count;
     });
+}
+
+SilentSession::SilentSession()
+{
+    // The display: an abstract socket of a number no server has, where clients look first.
+    for (int number = 4000; number < 5000 && display_.empty(); ++number) {
+        const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (listen(displaySocket_, std::string(1, '\0') + name))
+            display_ = ":" + std::to_string(number);
+    }
+    const std::string bus = folder_.path("bus");
+    if (listen(busSocket_, bus))
+        busAddress_ = "unix:path=" + bus;
+}
+
+SilentSession::~SilentSession()
+{
+    for (const int socket : {displaySocket_, busSocket_}) {
+        if (socket >= 0)
+            ::close(socket);
+    }
+}
+
+bool SilentSession::listen(int& socket, const std::string& name)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.data(), name.size());
+    socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+    if (socket >= 0 && ::bind(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0
+        && ::listen(socket, 16) == 0)
+        return true;
+    if (socket >= 0)
+        ::close(socket);
+    socket = -1;
+    return false;
 }
 
 } // namespace corvane::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tests/Support/FakeTree.hpp"
 #include "Tests/Support/ProcessTree.hpp"
 
 #include <memory>
@@ -18,7 +19,7 @@ public:
     const std::string& unavailable() const { return unavailable_; }
     const std::string& display() const { return display_; }
     const std::string& busAddress() const { return busAddress_; }
-    // Whether the window manager comes to list `count` windows within a generous bound: a
+    // Whether the window manager comes to list `count` windows within the hang bound: a
     // client sees its window shown a moment before. True at once without a manager.
     bool manages(std::size_t count) const;
     // DISPLAY and DBUS_SESSION_BUS_ADDRESS, for what a test starts in it.
@@ -31,6 +32,28 @@ private:
 
     std::unique_ptr<ProcessTree> server_, bus_, manager_;
     std::string display_, busAddress_, unavailable_;
+};
+
+// A display and a session bus that take every connection and never answer, as a
+// stopped server does. Closing them ends whatever still waits on them.
+class SilentSession {
+public:
+    SilentSession();
+    ~SilentSession();
+    SilentSession(const SilentSession&) = delete;
+    SilentSession& operator=(const SilentSession&) = delete;
+
+    // Empty where no socket could be made.
+    const std::string& display() const { return display_; }
+    const std::string& busAddress() const { return busAddress_; }
+
+private:
+    // Listens on the socket of that name ("\0" first for an abstract one).
+    static bool listen(int& socket, const std::string& name);
+
+    FakeTree folder_;
+    int displaySocket_ = -1, busSocket_ = -1;
+    std::string display_, busAddress_;
 };
 
 } // namespace corvane::test

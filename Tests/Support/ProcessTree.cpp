@@ -19,7 +19,7 @@ extern char** environ;
 namespace corvane::test {
 namespace {
 
-constexpr int bound = 30'000;  // milliseconds: only a fault takes this long
+constexpr int bound = std::chrono::milliseconds(hangBound).count();  // as poll(2) takes it
 
 } // namespace
 
@@ -76,19 +76,33 @@ pid_t ProcessTree::start(const std::vector<std::string>& argv)
 
 std::string ProcessTree::line()
 {
-    for (;;) {
-        if (const auto end = buffer_.find('\n'); end != std::string::npos) {
-            std::string line = buffer_.substr(0, end);
-            buffer_.erase(0, end + 1);
-            return line;
-        }
-        pollfd watch{read_, POLLIN, 0};
-        char chunk[512];
-        const ssize_t n = ::poll(&watch, 1, bound) > 0 ? ::read(read_, chunk, sizeof chunk) : 0;
-        if (n <= 0)
-            return {};
-        buffer_.append(chunk, static_cast<std::size_t>(n));
+    std::size_t end = buffer_.find('\n');
+    while (end == std::string::npos && readMore())
+        end = buffer_.find('\n');
+    if (end == std::string::npos)
+        return {};
+    std::string line = buffer_.substr(0, end);
+    buffer_.erase(0, end + 1);
+    return line;
+}
+
+std::string ProcessTree::take(std::size_t count)
+{
+    while (buffer_.size() < count && readMore()) {
     }
+    std::string taken = buffer_.substr(0, count);
+    buffer_.erase(0, taken.size());
+    return taken;
+}
+
+bool ProcessTree::readMore()
+{
+    pollfd watch{read_, POLLIN, 0};
+    char chunk[512];
+    const ssize_t n = ::poll(&watch, 1, bound) > 0 ? ::read(read_, chunk, sizeof chunk) : 0;
+    if (n > 0)
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+    return n > 0;
 }
 
 std::vector<pid_t> ProcessTree::processes() const

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace corvane::test {
+
+// How long a test waits for a state a real program or server is to reach: only a hang
+// takes this long, however loaded the machine.
+constexpr std::chrono::minutes hangBound{5};
 
 // Programs a test starts in a process group of their own, with all they start in
 // turn, writing to one pipe the test reads line by line. The group is killed and the
@@ -21,12 +26,14 @@ public:
     // Throws std::runtime_error when it cannot be started.
     pid_t start(const std::vector<std::string>& argv);
     // The next whole line written by any of them; empty when none comes within a
-    // generous bound.
+    // bound only a hang reaches (minutes).
     std::string line();
+    // The next `count` bytes written, whole lines or not; fewer when no more come within the bound.
+    std::string take(std::size_t count);
     // The processes of the group now.
     std::vector<pid_t> processes() const;
     // How a started program ended, "SIGTERM" or "exit 0"; "running" when it did not end
-    // within a generous bound.
+    // within the bound.
     std::string endedBy(pid_t started);
     // Whether a started program still runs now.
     bool running(pid_t started) const;
@@ -35,6 +42,8 @@ public:
 
 private:
     void kill();
+    // Reads what has come into the buffer; false when nothing came within the bound.
+    bool readMore();
 
     std::vector<std::string> environment_;
     int read_ = -1, write_ = -1;
@@ -43,7 +52,7 @@ private:
     std::string buffer_;
 };
 
-// Whether a process (not necessarily the test's child) ends within a generous bound.
+// Whether a process (not necessarily the test's child) ends within a bound only a hang reaches.
 bool ends(pid_t pid);
 
 } // namespace corvane::test
