@@ -1,65 +1,45 @@
 #include "Platform/RandRDisplays.hpp"
 
-#include <cstdlib>
-#include <memory>
+#include "Platform/X11Connection.hpp"
+
 #include <xcb/randr.h>
-#include <xcb/xcb.h>
 
 namespace corvane::RandRDisplays {
 
 namespace {
 
-struct Disconnect {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-
-struct Free {
-    void operator()(void* reply) const { std::free(reply); }
-};
-
-template <class T>
-using Reply = std::unique_ptr<T, Free>;
-
-// The root window of the screen $DISPLAY names, if the server has that screen.
-std::optional<xcb_window_t> rootWindow(xcb_connection_t* connection, int screen)
+bool listsMonitors(X11Connection& connection, const Deadline& deadline)
 {
-    auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screen && roots.rem > 0; ++i)
-        xcb_screen_next(&roots);
-    if (screen < 0 || roots.rem <= 0)
-        return std::nullopt;
-    return roots.data->root;
-}
-
-bool listsMonitors(xcb_connection_t* connection)
-{
-    const auto* extension = xcb_get_extension_data(connection, &xcb_randr_id);
+    xcb_connection_t* c = connection.get();
+    xcb_prefetch_extension_data(c, &xcb_randr_id);
+    if (!connection.answered(deadline))
+        return false;
+    const auto* extension = xcb_get_extension_data(c, &xcb_randr_id);
     if (extension == nullptr || !extension->present)
         return false;
-    const Reply<xcb_randr_query_version_reply_t> version(
-        xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5), nullptr));
+    const auto cookie = xcb_randr_query_version(c, 1, 5);
+    connection.answered(deadline);
+    const XcbReply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(c, cookie, nullptr));
     return version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 5));
 }
 
 } // namespace
 
-std::optional<Answer> query(const char* display)
+std::optional<Answer> query(const char* display, std::chrono::milliseconds within)
 {
-    int screen = 0;
-    const std::unique_ptr<xcb_connection_t, Disconnect> owner(xcb_connect(display, &screen));
-    xcb_connection_t* connection = owner.get();
-    if (xcb_connection_has_error(connection) || !listsMonitors(connection))
+    const Deadline deadline = Deadline::in(within);
+    X11Connection connection(display, deadline);
+    if (!connection.ready() || !listsMonitors(connection, deadline))
         return std::nullopt;
-    const auto root = rootWindow(connection, screen);
-    if (!root)
-        return std::nullopt;
+    xcb_connection_t* c = connection.get();
+    const xcb_window_t root = connection.root();
 
-    const auto monitorsCookie = xcb_randr_get_monitors(connection, *root, 1);
-    const auto resourcesCookie = xcb_randr_get_screen_resources_current(connection, *root);
-    const Reply<xcb_randr_get_monitors_reply_t> monitors(
-        xcb_randr_get_monitors_reply(connection, monitorsCookie, nullptr));
-    const Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
-        xcb_randr_get_screen_resources_current_reply(connection, resourcesCookie, nullptr));
+    const auto monitorsCookie = xcb_randr_get_monitors(c, root, 1);
+    const auto resourcesCookie = xcb_randr_get_screen_resources_current(c, root);
+    connection.answered(deadline);
+    const XcbReply<xcb_randr_get_monitors_reply_t> monitors(xcb_randr_get_monitors_reply(c, monitorsCookie, nullptr));
+    const XcbReply<xcb_randr_get_screen_resources_current_reply_t> resources(
+        xcb_randr_get_screen_resources_current_reply(c, resourcesCookie, nullptr));
     if (!monitors || !resources)
         return std::nullopt;
 
@@ -77,32 +57,33 @@ std::optional<Answer> query(const char* display)
          xcb_randr_monitor_info_next(&monitor)) {
         answer.monitors.emplace_back();
         if (xcb_randr_monitor_info_outputs_length(monitor.data) > 0)
-            outputs.push_back(xcb_randr_get_output_info(connection, xcb_randr_monitor_info_outputs(monitor.data)[0],
-                                                        configuration));
+            outputs.push_back(
+                xcb_randr_get_output_info(c, xcb_randr_monitor_info_outputs(monitor.data)[0], configuration));
         else
             outputs.push_back(std::nullopt);
     }
+    connection.answered(deadline);
 
     std::vector<std::optional<xcb_randr_get_crtc_info_cookie_t>> crtcs;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         crtcs.push_back(std::nullopt);
         if (!outputs[i])
             continue;
-        const Reply<xcb_randr_get_output_info_reply_t> output(
-            xcb_randr_get_output_info_reply(connection, *outputs[i], nullptr));
+        const XcbReply<xcb_randr_get_output_info_reply_t> output(
+            xcb_randr_get_output_info_reply(c, *outputs[i], nullptr));
         if (!output)
             continue;
         const auto* ids = xcb_randr_get_output_info_modes(output.get());
         answer.monitors[i].modes.assign(ids, ids + xcb_randr_get_output_info_modes_length(output.get()));
         if (output->crtc != XCB_NONE)
-            crtcs.back() = xcb_randr_get_crtc_info(connection, output->crtc, configuration);
+            crtcs.back() = xcb_randr_get_crtc_info(c, output->crtc, configuration);
     }
+    connection.answered(deadline);
 
     for (std::size_t i = 0; i < crtcs.size(); ++i) {
         if (!crtcs[i])
             continue;
-        const Reply<xcb_randr_get_crtc_info_reply_t> crtc(
-            xcb_randr_get_crtc_info_reply(connection, *crtcs[i], nullptr));
+        const XcbReply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(c, *crtcs[i], nullptr));
         if (crtc && crtc->mode != XCB_NONE)
             answer.monitors[i].currentMode = crtc->mode;
     }

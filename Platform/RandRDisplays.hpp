@@ -2,6 +2,7 @@
 
 #include "Core/WindowCensus.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -22,8 +23,9 @@ struct Answer {
 };
 
 // The active monitors of the X display of that name (by default $DISPLAY); nothing when
-// the display cannot be reached or its server does not list monitors (RandR before 1.5).
-std::optional<Answer> query(const char* display = nullptr);
+// the display cannot be reached, does not answer `within`, or its server does not list
+// monitors (RandR before 1.5).
+std::optional<Answer> query(const char* display = nullptr, std::chrono::milliseconds within = std::chrono::seconds(2));
 
 // The first `limit` monitors as displays, each with the width of the mode it runs and
 // the widths of every mode it offers. Mode ids the screen's table lacks are passed over.

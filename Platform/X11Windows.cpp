@@ -3,6 +3,7 @@
 #include "Core/Text.hpp"
 #include "Platform/ProcFS.hpp"
 #include "Platform/X11Connection.hpp"
+#include "Platform/X11WindowOwners.hpp"
 
 #include <optional>
 
@@ -24,7 +25,6 @@ bool isHidden(xcb_ewmh_connection_t* ewmh, xcb_get_property_cookie_t cookie)
 
 // The property requests for one client window.
 struct Requests {
-    xcb_get_property_cookie_t pid;
     xcb_get_property_cookie_t state;
     xcb_get_property_cookie_t desktop;
 };
@@ -42,60 +42,58 @@ bool isOnOtherDesktop(xcb_ewmh_connection_t* ewmh, xcb_get_property_cookie_t coo
 }
 
 WindowDescription describe(xcb_ewmh_connection_t* ewmh, const Requests& requests,
-                           std::optional<uint32_t> currentDesktop)
+                           std::optional<uint32_t> currentDesktop, const std::optional<WindowOwner>& owner)
 {
     // Every reply is taken, so none is left waiting on the connection.
     const bool hidden = isHidden(ewmh, requests.state);
     const bool elsewhere = isOnOtherDesktop(ewmh, requests.desktop, currentDesktop);
-    uint32_t pid = 0;
-    const bool hasPID = xcb_ewmh_get_wm_pid_reply(ewmh, requests.pid, &pid, nullptr) == 1;
-
     WindowDescription window{
         {std::string(WindowCensus::layerKey), int64_t{0}},
         {std::string(WindowCensus::onscreenKey), !hidden && !elsewhere},
     };
-    if (!hasPID || pid == 0 || pid > INT32_MAX)
-        return window;
-    const auto path = ProcFS::executablePath("/proc", static_cast<int32_t>(pid));
+    const auto path = owner ? ProcFS::executablePath("/proc", owner->pid) : std::nullopt;
     if (!path)
         return window;
-    window.emplace(std::string(WindowCensus::ownerPIDKey), int64_t{pid});
+    window.emplace(std::string(WindowCensus::ownerPIDKey), int64_t{owner->pid});
     window.emplace(std::string(WindowCensus::ownerNameKey), Text::lastPathComponent(*path));
     return window;
 }
 
 } // namespace
 
-std::vector<WindowDescription> clientWindows()
+std::vector<WindowDescription> clientWindows(std::chrono::milliseconds within)
 {
-    X11Connection connection(nullptr);
+    const Deadline deadline = Deadline::in(within);
+    X11Connection connection(nullptr, deadline);
     if (!connection.ready())
         return {};
+    X11WindowOwners owners(connection, deadline, "/proc");
     xcb_ewmh_connection_t* ewmh = connection.ewmh();
     const int screen = connection.screen();
-    xcb_ewmh_get_windows_reply_t clients;
-    if (xcb_ewmh_get_client_list_reply(ewmh, xcb_ewmh_get_client_list(ewmh, screen), &clients, nullptr) != 1)
-        return {};
-
-    // Ask for every window's properties before reading any answer, so the round
-    // trips overlap.
+    const auto clientsCookie = xcb_ewmh_get_client_list(ewmh, screen);
     const auto desktopCookie = xcb_ewmh_get_current_desktop(ewmh, screen);
-    std::vector<Requests> requests;
-    requests.reserve(clients.windows_len);
-    for (uint32_t i = 0; i < clients.windows_len; ++i) {
-        const xcb_window_t id = clients.windows[i];
-        requests.push_back({xcb_ewmh_get_wm_pid(ewmh, id), xcb_ewmh_get_wm_state(ewmh, id),
-                            xcb_ewmh_get_wm_desktop(ewmh, id)});
-    }
-    xcb_ewmh_get_windows_reply_wipe(&clients);
-
+    connection.answered(deadline);
     std::optional<uint32_t> currentDesktop;
     if (uint32_t desktop = 0; xcb_ewmh_get_current_desktop_reply(ewmh, desktopCookie, &desktop, nullptr) == 1)
         currentDesktop = desktop;
+    xcb_ewmh_get_windows_reply_t clients;
+    if (xcb_ewmh_get_client_list_reply(ewmh, clientsCookie, &clients, nullptr) != 1)
+        return {};
+    const std::vector<uint32_t> ids(clients.windows, clients.windows + clients.windows_len);
+    xcb_ewmh_get_windows_reply_wipe(&clients);
+
+    // Ask for every window's properties before reading any answer, so the round
+    // trips overlap.
+    std::vector<Requests> requests;
+    requests.reserve(ids.size());
+    for (const xcb_window_t id : ids)
+        requests.push_back({xcb_ewmh_get_wm_state(ewmh, id), xcb_ewmh_get_wm_desktop(ewmh, id)});
+    connection.answered(deadline);
+    const auto owned = owners.of(ids, deadline);
     std::vector<WindowDescription> windows;
     windows.reserve(requests.size());
-    for (const auto& request : requests)
-        windows.push_back(describe(ewmh, request, currentDesktop));
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        windows.push_back(describe(ewmh, requests[i], currentDesktop, owned[i]));
     return windows;
 }
 

@@ -14,9 +14,9 @@ packages=(
   # Not linked, but Qt's CMake package looks for it and says so on every configure without it.
   libxkbcommon-dev
   fonts-dejavu-core
-  # What the quit tests run: an X server, a window manager, a session bus, a Tk editor
-  # and a GTK app.
-  xvfb openbox dbus-daemon tk8.6 python3-gi gir1.2-gtk-3.0
+  # What the quit tests run: an X server, a window manager, a session bus, a Tk editor,
+  # a GTK app, and the sandbox, launcher and D-Bus proxy apps are started through.
+  xvfb openbox dbus-daemon tk8.6 python3-gi gir1.2-gtk-3.0 bubblewrap xdg-dbus-proxy
 )
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -51,7 +51,42 @@ bool isStill(const fs::path& procRoot, const AppMember& member)
     return stat && stat->startTicks == member.started;
 }
 
+// What one of its standard descriptors is, where it is a pipe.
+std::string pipeOf(const fs::path& procRoot, int32_t pid, int descriptor)
+{
+    std::error_code error;
+    const auto target = fs::read_symlink(procRoot / Numbers::toText(pid) / "fd" / Numbers::toText(descriptor), error);
+    return !error && target.native().starts_with("pipe:") ? target.native() : std::string();
+}
+
+// Whether the process under `parent` takes in orphans: init, the first process of a PID
+// namespace, or the user's service manager (the init.scope of user@UID.service).
+bool reaper(const fs::path& procRoot, int32_t parent)
+{
+    if (parent == 1 || RunningApps::reaps(procRoot, parent))
+        return true;
+    const auto cgroup = Files::read(procRoot / Numbers::toText(parent) / "cgroup");
+    const auto unit = cgroup ? Text::trim(*cgroup) : std::string_view();
+    return unit.find("/user@") != std::string_view::npos && unit.ends_with("/init.scope");
+}
+
 } // namespace
+
+std::optional<AppMember> AppMember::read(const fs::path& procRoot, int32_t pid)
+{
+    const auto stat = ProcFS::stat(procRoot, pid);
+    const auto executable = ProcFS::executablePath(procRoot, pid);
+    if (!stat || stat->hasEnded() || !executable)
+        return std::nullopt;
+    AppMember member{pid, stat->ppid, stat->startTicks, *executable, RunningApps::reaps(procRoot, pid),
+                     reaper(procRoot, stat->ppid)};
+    member.input = pipeOf(procRoot, pid, 0);
+    for (const int descriptor : {1, 2}) {
+        if (auto pipe = pipeOf(procRoot, pid, descriptor); !pipe.empty())
+            member.outputs.push_back(std::move(pipe));
+    }
+    return member;
+}
 
 bool hasEnded(const fs::path& procRoot, const AppMember& member)
 {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace corvane::RunningApps {
 
@@ -19,6 +22,22 @@ struct AppMember {
     std::string executable;
     // The first process of a PID namespace (a sandbox's): orphans in it become its children.
     bool reaps = false;
+    // Its parent is a reaper that took it in when what started it ended (init, the first
+    // process of a PID namespace, the user's service manager), not what started it.
+    bool adopted = false;
+    // The pipe its standard input reads ("pipe:[inode]"), and those its standard output
+    // and error write; empty where they are no pipes.
+    std::string input{};
+    std::vector<std::string> outputs{};
+
+    // Whether it writes to `pipe`.
+    bool writesTo(const std::string& pipe) const
+    {
+        return !pipe.empty() && std::find(outputs.begin(), outputs.end(), pipe) != outputs.end();
+    }
+
+    // The process under `pid` as /proc shows it; nothing when it is gone or cannot be read.
+    static std::optional<AppMember> read(const std::filesystem::path& procRoot, int32_t pid);
 };
 
 // Whether the member has ended. It has once /proc shows no process with its pid and

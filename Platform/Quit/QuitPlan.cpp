@@ -110,31 +110,46 @@ QuitPlan QuitPlan::of(const std::vector<AppMember>& members, const std::string& 
                            });
     std::string appProgram = program;
     if (!entryProgramRuns) {
-        // The earliest copy that waits, else the earliest copy, and the earliest it leads to.
+        const bool everyCopyAdopted = std::all_of(tree.copies().begin(), tree.copies().end(),
+                                                  [&](std::size_t copy) { return members[copy].adopted; });
+        const auto decides = [&](std::size_t copy) { return everyCopyAdopted || !members[copy].adopted; };
         const auto before = [&](std::size_t a, std::size_t b) {
             return tree.waits(a) != tree.waits(b) ? tree.waits(a) : tree.earlier(a, b);
         };
-        std::size_t first = 0;
-        for (std::size_t i = 1; i < reached.size(); ++i) {
-            if (before(tree.copies()[i], tree.copies()[first]))
+        std::optional<std::size_t> first;
+        for (std::size_t i = 0; i < reached.size(); ++i) {
+            if (decides(tree.copies()[i]) && (!first || before(tree.copies()[i], tree.copies()[*first])))
                 first = i;
         }
-        const auto earliest = std::min_element(reached[first].begin(), reached[first].end(),
+        const auto earliest = std::min_element(reached[*first].begin(), reached[*first].end(),
                                                [&](const Reached& a, const Reached& b) { return tree.earlier(a.member, b.member); });
         appProgram = members[earliest->member].executable;
     }
 
     std::vector<bool> asked(members.size(), false);
-    std::map<std::size_t, std::vector<std::size_t>> waitedFor;
+    std::map<std::size_t, std::vector<std::size_t>> followed;  // by follower: the targets it follows
     for (const auto& leads : reached) {
-        const bool hasApp = std::any_of(leads.begin(), leads.end(), [&](const Reached& r) { return runs(r.member, appProgram); });
+        std::vector<std::size_t> apps;
+        for (const auto& lead : leads) {
+            if (runs(lead.member, appProgram))
+                apps.push_back(lead.member);
+        }
         for (const auto& lead : leads) {
             const bool started = !lead.through.empty() && !members[lead.through.back()].reaps;
-            if (!runs(lead.member, appProgram) && !(hasApp && started))
+            if (!runs(lead.member, appProgram) && (apps.empty() || !started))
                 continue;
+            std::vector<std::size_t> feeding;
+            for (const std::size_t app : apps) {
+                if (members[app].writesTo(members[lead.member].input))
+                    feeding.push_back(app);
+            }
+            if (!runs(lead.member, appProgram) && !feeding.empty()) {
+                followed[lead.member] = std::move(feeding);
+                continue;
+            }
             asked[lead.member] = true;
             for (const std::size_t wrapper : lead.through)
-                waitedFor[wrapper].push_back(lead.member);
+                followed[wrapper].push_back(lead.member);
         }
     }
     for (std::size_t i = 0; i < members.size(); ++i) {
@@ -148,9 +163,9 @@ QuitPlan QuitPlan::of(const std::vector<AppMember>& members, const std::string& 
         if (asked[i])
             plan.targets.push_back(i);
     }
-    for (auto& [wrapper, targets] : waitedFor) {
+    for (auto& [follower, targets] : followed) {
         std::sort(targets.begin(), targets.end());
-        plan.wrappers.push_back({wrapper, std::move(targets)});
+        plan.followers.push_back({follower, std::move(targets)});
     }
     return plan;
 }

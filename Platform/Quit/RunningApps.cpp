@@ -107,9 +107,11 @@ std::vector<Workspace::Application> list(const fs::path& procRoot, const Desktop
         }
         // What was read is this process's only if its pid still names it, it still
         // runs, and it is still the user's.
-        AppMember member{pid, stat->ppid, stat->startTicks, *executable, reaps(procRoot, pid)};
-        if (hasEnded(procRoot, member) || ProcFS::effectiveUID(procRoot, pid) != user)
+        auto read = AppMember::read(procRoot, pid);
+        if (!read || read->started != stat->startTicks || hasEnded(procRoot, *read)
+            || ProcFS::effectiveUID(procRoot, pid) != user)
             continue;
+        AppMember member = std::move(*read);
 
         if (bundle) {
             auto policy = policies.find(*bundle);

@@ -3,23 +3,12 @@
 #include "Platform/X11Connection.hpp"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <optional>
-#include <unistd.h>
-#include <xcb/res.h>
 
 namespace corvane {
 namespace {
 
-struct Free {
-    void operator()(void* reply) const { std::free(reply); }
-};
-
-template <class T>
-using Reply = std::unique_ptr<T, Free>;
-
-using PropertyReply = Reply<xcb_get_property_reply_t>;
+using PropertyReply = XcbReply<xcb_get_property_reply_t>;
 
 PropertyReply property(xcb_connection_t* connection, xcb_get_property_cookie_t cookie)
 {
@@ -59,7 +48,7 @@ bool holds(const std::vector<uint32_t>& list, uint32_t value)
 
 xcb_atom_t intern(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie)
 {
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
@@ -68,53 +57,20 @@ xcb_intern_atom_cookie_t internRequest(xcb_connection_t* connection, std::string
     return xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data());
 }
 
-bool tellsClientPids(xcb_connection_t* connection)
-{
-    const auto* extension = xcb_get_extension_data(connection, &xcb_res_id);
-    if (extension == nullptr || !extension->present)
-        return false;
-    const Reply<xcb_res_query_version_reply_t> version(
-        xcb_res_query_version_reply(connection, xcb_res_query_version(connection, 1, 2), nullptr));
-    return version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
-}
-
-std::optional<int32_t> clientPid(xcb_connection_t* connection, xcb_res_query_client_ids_cookie_t cookie)
-{
-    const Reply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(connection, cookie, nullptr));
-    if (!reply)
-        return std::nullopt;
-    for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0; xcb_res_client_id_value_next(&ids)) {
-        if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0
-            && xcb_res_client_id_value_value_length(ids.data) > 0) {
-            const uint32_t pid = *xcb_res_client_id_value_value(ids.data);
-            if (pid > 0 && pid <= INT32_MAX)
-                return static_cast<int32_t>(pid);
-        }
-    }
-    return std::nullopt;
-}
-
-std::string hostName()
-{
-    char name[HOST_NAME_MAX + 1] = {};
-    return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
-}
-
 // What one window is asked for, before any answer is read.
 struct Requests {
     xcb_window_t window;
     xcb_get_window_attributes_cookie_t attributes;
-    xcb_get_property_cookie_t protocols, pid, machine, busName, objectPath;
-    xcb_res_query_client_ids_cookie_t client;
+    xcb_get_property_cookie_t protocols, busName, objectPath;
 };
 
 } // namespace
 
-TopLevelWindows::TopLevelWindows(const std::string& display)
+TopLevelWindows::TopLevelWindows(const std::string& display, const Deadline& deadline, std::filesystem::path procRoot)
 {
     if (display.empty())
         return;
-    connection_ = std::make_unique<X11Connection>(display.c_str());
+    connection_ = std::make_unique<X11Connection>(display.c_str(), deadline);
     if (!connection_->ready()) {
         connection_.reset();
         return;
@@ -123,36 +79,49 @@ TopLevelWindows::TopLevelWindows(const std::string& display)
     const auto deleteWindow = internRequest(c, "WM_DELETE_WINDOW");
     const auto busName = internRequest(c, "_GTK_UNIQUE_BUS_NAME");
     const auto objectPath = internRequest(c, "_GTK_APPLICATION_OBJECT_PATH");
+    connection_->answered(deadline);
     atoms_ = {intern(c, deleteWindow), intern(c, busName), intern(c, objectPath)};
-    resources_ = tellsClientPids(c);
-    host_ = hostName();
+    owners_ = std::make_unique<X11WindowOwners>(*connection_, deadline, std::move(procRoot));
 }
 
 TopLevelWindows::~TopLevelWindows() = default;
 
-bool TopLevelWindows::managerCloses(std::vector<uint32_t>& clients)
+bool TopLevelWindows::managerCloses(std::vector<uint32_t>& clients, const Deadline& deadline)
 {
     xcb_connection_t* c = connection_->get();
     xcb_ewmh_connection_t* ewmh = connection_->ewmh();
+    const xcb_window_t root = connection_->root();
+    const auto checkCookie = request(c, root, ewmh->_NET_SUPPORTING_WM_CHECK);
+    const auto clientsCookie = request(c, root, ewmh->_NET_CLIENT_LIST);
+    const auto supportedCookie = request(c, root, ewmh->_NET_SUPPORTED);
+    connection_->answered(deadline);
+    const auto check = values(c, checkCookie);
+    clients = values(c, clientsCookie);
+    const bool closes = holds(values(c, supportedCookie), ewmh->_NET_CLOSE_WINDOW);
     // A manager that has ended leaves its properties behind; its check window goes with it.
-    const auto check = values(c, request(c, connection_->root(), ewmh->_NET_SUPPORTING_WM_CHECK));
-    if (check.size() != 1 || values(c, request(c, check[0], ewmh->_NET_SUPPORTING_WM_CHECK)) != check)
-        return false;
-    clients = values(c, request(c, connection_->root(), ewmh->_NET_CLIENT_LIST));
-    return holds(values(c, request(c, connection_->root(), ewmh->_NET_SUPPORTED)), ewmh->_NET_CLOSE_WINDOW);
+    bool live = check.size() == 1;
+    if (live) {
+        const auto ownCheckCookie = request(c, check[0], ewmh->_NET_SUPPORTING_WM_CHECK);
+        connection_->answered(deadline);
+        live = values(c, ownCheckCookie) == check;
+    }
+    if (!live)
+        clients.clear();
+    return live && closes;
 }
 
-std::vector<TopLevelWindow> TopLevelWindows::list()
+std::optional<std::vector<TopLevelWindow>> TopLevelWindows::list(const Deadline& deadline)
 {
-    if (!connection_)
-        return {};
+    if (!connection_ || xcb_connection_has_error(connection_->get()))
+        return std::nullopt;
     xcb_connection_t* c = connection_->get();
     std::vector<uint32_t> clients;
-    managerCloses_ = managerCloses(clients);
+    managerCloses_ = managerCloses(clients, deadline);
     const bool managed = !clients.empty();
     if (!managed) {
-        const Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(c, xcb_query_tree(c, connection_->root()), nullptr));
+        const auto cookie = xcb_query_tree(c, connection_->root());
+        connection_->answered(deadline);
+        const XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookie, nullptr));
         if (tree)
             clients.assign(xcb_query_tree_children(tree.get()),
                            xcb_query_tree_children(tree.get()) + xcb_query_tree_children_length(tree.get()));
@@ -162,41 +131,40 @@ std::vector<TopLevelWindow> TopLevelWindows::list()
     std::vector<Requests> requests;
     requests.reserve(clients.size());
     for (const uint32_t window : clients) {
-        const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         requests.push_back({window, xcb_get_window_attributes(c, window),
-                            request(c, window, connection_->ewmh()->WM_PROTOCOLS),
-                            request(c, window, connection_->ewmh()->_NET_WM_PID),
-                            request(c, window, XCB_ATOM_WM_CLIENT_MACHINE), request(c, window, atoms_.busName),
-                            request(c, window, atoms_.objectPath),
-                            resources_ ? xcb_res_query_client_ids(c, 1, &spec) : xcb_res_query_client_ids_cookie_t{}});
+                            request(c, window, connection_->ewmh()->WM_PROTOCOLS), request(c, window, atoms_.busName),
+                            request(c, window, atoms_.objectPath)});
     }
+    connection_->answered(deadline);
     std::vector<TopLevelWindow> windows;
+    std::vector<uint32_t> ids;
     for (const auto& asked : requests) {
-        const Reply<xcb_get_window_attributes_reply_t> attributes(
+        const XcbReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, asked.attributes, nullptr));
         const bool takesDelete = holds(values(c, asked.protocols), atoms_.deleteWindow);
-        const auto ownPid = values(c, asked.pid);
-        const bool local = text(c, asked.machine) == host_;
-        TopLevelWindow window{asked.window, 0, text(c, asked.busName), text(c, asked.objectPath)};
-        const auto pid = resources_ ? clientPid(c, asked.client) : std::nullopt;
-        if (pid)
-            window.pid = *pid;
-        else if (local && ownPid.size() == 1 && ownPid[0] > 0 && ownPid[0] <= INT32_MAX)
-            window.pid = static_cast<int32_t>(ownPid[0]);
+        TopLevelWindow window{asked.window, std::nullopt, text(c, asked.busName), text(c, asked.objectPath)};
         // Without a manager, a top-level window is one shown on the root that no
         // manager would pass over (menus and tooltips bypass it).
         const bool shown = managed
                            || (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
                                && !attributes->override_redirect);
-        if (shown && (managerCloses_ || takesDelete))
+        if (shown && (managerCloses_ || takesDelete)) {
             windows.push_back(std::move(window));
+            ids.push_back(asked.window);
+        }
     }
+    const auto owners = owners_->of(ids, deadline);
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        windows[i].owner = owners[i];
+    // Whatever did not come by the deadline is no listing.
+    if (xcb_connection_has_error(c))
+        return std::nullopt;
     return windows;
 }
 
 void TopLevelWindows::close(uint32_t window)
 {
-    if (!connection_)
+    if (!connection_ || xcb_connection_has_error(connection_->get()))
         return;
     xcb_connection_t* c = connection_->get();
     if (managerCloses_) {

@@ -1,0 +1,190 @@
+#include "Platform/X11WindowOwners.hpp"
+
+#include "Core/Numbers.hpp"
+#include "Platform/ProcFS.hpp"
+#include "Platform/X11Connection.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <linux/unix_diag.h>
+#include <map>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <unordered_set>
+#include <xcb/res.h>
+
+namespace fs = std::filesystem;
+
+namespace corvane {
+namespace {
+
+constexpr uint32_t connected = 1;  // TCP_ESTABLISHED, the state of a connected unix socket
+
+// A unix socket's name as sock_diag gives it: a path up to its NUL, or "@" and the
+// rest for an abstract one.
+std::string socketName(const char* data, std::size_t size)
+{
+    if (size > 0 && data[0] == '\0')
+        return "@" + std::string(data + 1, size - 1);
+    return std::string(data, strnlen(data, size));
+}
+
+// The client ends of the connections to a server that listens on `names`, by inode.
+// The server's end of each connection bears the name of the socket it was accepted on,
+// and names its peer: the client's end, in whatever network namespace that one is.
+std::unordered_set<uint64_t> clientEnds(const std::vector<std::string>& names)
+{
+    std::unordered_set<uint64_t> clients;
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return clients;
+    struct {
+        nlmsghdr header;
+        unix_diag_req request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    message.request.sdiag_family = AF_UNIX;
+    message.request.udiag_states = 1u << connected;
+    message.request.udiag_show = UDIAG_SHOW_NAME | UDIAG_SHOW_PEER;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    bool more = ::sendto(fd, &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) > 0;
+    alignas(nlmsghdr) char buffer[32768];
+    while (more) {
+        const ssize_t received = ::recv(fd, buffer, sizeof buffer, 0);
+        if (received <= 0)
+            break;
+        int left = static_cast<int>(received);
+        for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); more && NLMSG_OK(header, left);
+             header = NLMSG_NEXT(header, left)) {
+            more = header->nlmsg_type != NLMSG_DONE && header->nlmsg_type != NLMSG_ERROR;
+            if (!more || header->nlmsg_len < NLMSG_LENGTH(sizeof(unix_diag_msg)))
+                continue;
+            const auto* socket = static_cast<const unix_diag_msg*>(NLMSG_DATA(header));
+            int length = static_cast<int>(header->nlmsg_len - NLMSG_LENGTH(sizeof *socket));
+            std::string name;
+            uint32_t peer = 0;
+            for (auto* attribute = reinterpret_cast<rtattr*>(const_cast<unix_diag_msg*>(socket) + 1);
+                 RTA_OK(attribute, length); attribute = RTA_NEXT(attribute, length)) {
+                const auto* data = static_cast<const char*>(RTA_DATA(attribute));
+                if (attribute->rta_type == UNIX_DIAG_NAME)
+                    name = socketName(data, RTA_PAYLOAD(attribute));
+                else if (attribute->rta_type == UNIX_DIAG_PEER && RTA_PAYLOAD(attribute) >= sizeof peer)
+                    std::memcpy(&peer, data, sizeof peer);
+            }
+            if (peer != 0 && std::find(names.begin(), names.end(), name) != names.end())
+                clients.insert(peer);
+        }
+    }
+    ::close(fd);
+    return clients;
+}
+
+// How many of `ends` the process holds open ("socket:[inode]" among its descriptors).
+std::size_t heldBy(const fs::path& procRoot, int32_t pid, const std::unordered_set<uint64_t>& ends)
+{
+    std::unordered_set<uint64_t> held;
+    std::error_code error;
+    for (fs::directory_iterator fd(procRoot / Numbers::toText(pid) / "fd", error), end; !error && fd != end;
+         fd.increment(error)) {
+        const std::string target = fs::read_symlink(fd->path(), error).string();
+        const std::string_view prefix = "socket:[";
+        if (error || !target.starts_with(prefix) || !target.ends_with(']'))
+            continue;
+        const auto inode = Numbers::parseInt<uint64_t>(
+            std::string_view(target).substr(prefix.size(), target.size() - prefix.size() - 1));
+        if (inode && ends.contains(*inode))
+            held.insert(*inode);
+    }
+    return held.size();
+}
+
+// The process under `pid`, if it holds as many of `ends` as the server has `clients` of that pid.
+std::optional<WindowOwner> holder(const fs::path& procRoot, int32_t pid, std::size_t clients,
+                                  const std::unordered_set<uint64_t>& ends)
+{
+    // Read between two looks at its start time, so the count is that process's.
+    const auto before = ProcFS::stat(procRoot, pid);
+    if (!before || before->hasEnded())
+        return std::nullopt;
+    const std::size_t held = heldBy(procRoot, pid, ends);
+    const auto after = ProcFS::stat(procRoot, pid);
+    if (!after || after->startTicks != before->startTicks || held < clients)
+        return std::nullopt;
+    return WindowOwner{pid, before->startTicks};
+}
+
+} // namespace
+
+X11WindowOwners::X11WindowOwners(X11Connection& connection, const Deadline& deadline, fs::path procRoot)
+    : connection_(connection), procRoot_(std::move(procRoot))
+{
+    xcb_connection_t* c = connection.get();
+    if (!connection.ready() || connection.localSockets().empty())
+        return;
+    xcb_prefetch_extension_data(c, &xcb_res_id);
+    if (!connection.answered(deadline))
+        return;
+    const auto* extension = xcb_get_extension_data(c, &xcb_res_id);
+    if (extension == nullptr || !extension->present)
+        return;
+    const auto cookie = xcb_res_query_version(c, 1, 2);
+    connection.answered(deadline);
+    const XcbReply<xcb_res_query_version_reply_t> version(xcb_res_query_version_reply(c, cookie, nullptr));
+    tellsPids_ = version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
+}
+
+std::vector<std::optional<WindowOwner>> X11WindowOwners::of(const std::vector<uint32_t>& windows,
+                                                            const Deadline& deadline)
+{
+    std::vector<std::optional<WindowOwner>> owners(windows.size());
+    if (!tellsPids_ || windows.empty())
+        return owners;
+    xcb_connection_t* c = connection_.get();
+    // Client 0 asks after every client; each answers with the base of its resource ids.
+    const xcb_res_client_id_spec_t everyClient{0, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    const auto cookie = xcb_res_query_client_ids(c, 1, &everyClient);
+    connection_.answered(deadline);
+    const XcbReply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(c, cookie, nullptr));
+    if (!reply)
+        return owners;
+    std::map<uint32_t, int32_t> pidByBase;
+    std::map<int32_t, std::size_t> clientsByPid;
+    for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0; xcb_res_client_id_value_next(&ids)) {
+        if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) == 0
+            || xcb_res_client_id_value_value_length(ids.data) < 1)
+            continue;
+        const uint32_t pid = *xcb_res_client_id_value_value(ids.data);
+        if (pid == 0 || pid > INT32_MAX)
+            continue;
+        pidByBase[ids.data->spec.client] = static_cast<int32_t>(pid);
+        ++clientsByPid[static_cast<int32_t>(pid)];
+    }
+
+    // Every client's ids share the bits above the mask: its base.
+    const uint32_t mask = xcb_get_setup(c)->resource_id_mask;
+    std::map<int32_t, std::optional<WindowOwner>> holders;
+    std::optional<std::unordered_set<uint64_t>> ends;  // read once, when a window has a client
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const auto client = pidByBase.find(windows[i] & ~mask);
+        if (client == pidByBase.end())
+            continue;
+        const int32_t pid = client->second;
+        auto found = holders.find(pid);
+        if (found == holders.end()) {
+            if (!ends)
+                ends = clientEnds(connection_.localSockets());
+            found = holders.emplace(pid, holder(procRoot_, pid, clientsByPid[pid], *ends)).first;
+        }
+        owners[i] = found->second;
+    }
+    return owners;
+}
+
+} // namespace corvane

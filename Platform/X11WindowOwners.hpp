@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Platform/Deadline.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace corvane {
+
+class X11Connection;
+
+// A process as a signal is aimed at it: its pid and when it started.
+struct WindowOwner {
+    int32_t pid = 0;
+    uint64_t started = 0;  // clock ticks after boot
+
+    bool operator==(const WindowOwner&) const = default;
+};
+
+// Which process holds the connection each window of an X display was made over,
+// never what a window says of itself (_NET_WM_PID, which any client may write).
+//
+// The X server tells the pid of each of its clients (the X-Resource extension): the
+// pid it read from the socket when the client connected. That pid outlives the
+// process when the client forked and its parent exited, and another process may have
+// taken it since. So the process now under the pid owns the client's windows only
+// while it holds connections to this server, at least as many as the server has
+// clients of that pid; its start time then names it as a signal would. Where that
+// cannot be told (no X-Resource, a display reached over the network, a process whose
+// descriptors cannot be read) a window has no owner.
+class X11WindowOwners {
+public:
+    // Asks the server, within `deadline`, whether it tells its clients' pids.
+    X11WindowOwners(X11Connection& connection, const Deadline& deadline, std::filesystem::path procRoot);
+
+    // The owner of each window, in their order; nothing for a window whose owner cannot be told.
+    std::vector<std::optional<WindowOwner>> of(const std::vector<uint32_t>& windows, const Deadline& deadline);
+
+private:
+    X11Connection& connection_;
+    std::filesystem::path procRoot_;
+    bool tellsPids_ = false;
+};
+
+} // namespace corvane
