@@ -60,9 +60,12 @@ std::unordered_set<uint64_t> clientEnds(const std::vector<std::string>& names)
         const ssize_t received = ::recv(fd, buffer, sizeof buffer, 0);
         if (received <= 0)
             break;
-        int left = static_cast<int>(received);
-        for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); more && NLMSG_OK(header, left);
-             header = NLMSG_NEXT(header, left)) {
+        const auto size = static_cast<std::size_t>(received);
+        for (std::size_t at = 0; more && at + sizeof(nlmsghdr) <= size;) {
+            const auto* header = reinterpret_cast<const nlmsghdr*>(buffer + at);
+            if (header->nlmsg_len < sizeof(nlmsghdr) || header->nlmsg_len > size - at)
+                break;
+            at += NLMSG_ALIGN(header->nlmsg_len);
             more = header->nlmsg_type != NLMSG_DONE && header->nlmsg_type != NLMSG_ERROR;
             if (!more || header->nlmsg_len < NLMSG_LENGTH(sizeof(unix_diag_msg)))
                 continue;

@@ -38,12 +38,13 @@ QuitRequest::QuitRequest(fs::path procRoot, std::vector<AppMember> members, Quit
     ask(appId, session.busAddress, deadline);
 }
 
-std::optional<std::size_t> QuitRequest::memberOf(const std::optional<WindowOwner>& owner) const
+std::optional<std::size_t> QuitRequest::targetOf(const TopLevelWindow& window) const
 {
+    const auto& owner = window.owner;
     const auto member = std::find_if(members_.begin(), members_.end(), [&](const AppMember& m) {
         return owner && m.pid == owner->pid && m.started == owner->started;
     });
-    return member == members_.end() ? std::nullopt : std::optional(static_cast<std::size_t>(member - members_.begin()));
+    return member == members_.end() ? std::nullopt : targetOf(static_cast<std::size_t>(member - members_.begin()));
 }
 
 std::optional<std::size_t> QuitRequest::targetOf(std::size_t member) const
@@ -75,18 +76,12 @@ std::vector<std::size_t> QuitRequest::spokenFor(int32_t pid) const
     return every;
 }
 
-std::optional<std::vector<TopLevelWindow>> QuitRequest::windowsNow()
-{
-    return windows_->list(Deadline::in(askWithin_));
-}
-
 void QuitRequest::ask(const std::string& appId, const std::string& busAddress, const Deadline& deadline)
 {
     const auto shown = windows_->list(deadline).value_or(std::vector<TopLevelWindow>{});
     std::map<std::size_t, std::vector<const TopLevelWindow*>> windowsOf;
     for (const auto& window : shown) {
-        const auto member = memberOf(window.owner);
-        if (const auto target = member ? targetOf(*member) : std::nullopt)
+        if (const auto target = targetOf(window))
             windowsOf[*target].push_back(&window);
     }
     // The bus is reached only when some name is to be asked, so that one that never
@@ -96,8 +91,9 @@ void QuitRequest::ask(const std::string& appId, const std::string& busAddress, c
     const auto activate = [&](const std::string& name, const std::string& path) -> const std::vector<std::size_t>& {
         if (const auto known = activated.find(name); known != activated.end())
             return known->second;
+        // A bus or an app that gives no answer leaves time to close the windows instead.
         if (!bus)
-            bus.emplace(busAddress, deadline);
+            bus.emplace(busAddress, deadline.within(answerWithin_));
         std::vector<std::size_t> spoken;
         if (const auto owner = bus->owner(name, deadline)) {
             spoken = spokenFor(*owner);
@@ -110,7 +106,9 @@ void QuitRequest::ask(const std::string& appId, const std::string& busAddress, c
     };
 
     std::vector<bool> asked(targets_.size(), false);
-    for (const auto& [t, windows] : windowsOf) {
+    for (const auto& entry : windowsOf) {
+        const std::size_t t = entry.first;
+        const auto& windows = entry.second;
         const bool viaAction = std::any_of(windows.begin(), windows.end(), [&](const TopLevelWindow* window) {
             if (window->busName.empty() || deadline.passed())
                 return false;
@@ -156,16 +154,14 @@ bool QuitRequest::followUp()
         ended[t] = gone(targets_[t].member);
         waiting = waiting || (targets_[t].watched && !targets_[t].signalled && !ended[t]);
     }
-    std::optional<std::vector<TopLevelWindow>> shown;
     std::set<std::size_t> withWindows;
     if (waiting) {
-        shown = windowsNow();
+        const auto shown = windows_->list(Deadline::in(askWithin_));
         // A display that no longer answers shows nothing of how the app took the request.
         for (auto& target : targets_)
             target.watched = target.watched && shown.has_value();
         for (const auto& window : shown.value_or(std::vector<TopLevelWindow>{})) {
-            const auto member = memberOf(window.owner);
-            if (const auto target = member ? targetOf(*member) : std::nullopt)
+            if (const auto target = targetOf(window))
                 withWindows.insert(*target);
         }
     }
@@ -189,14 +185,7 @@ bool QuitRequest::followUp()
             follower.signalled = true;
         }
     }
-    if (!allEnded)
-        return false;
-    // A process that outlived them may still show the app's window (a child the copy left it to).
-    if (!shown)
-        shown = windowsNow();
-    const auto& windows = shown.value_or(std::vector<TopLevelWindow>{});
-    return std::none_of(windows.begin(), windows.end(),
-                        [&](const TopLevelWindow& window) { return memberOf(window.owner).has_value(); });
+    return allEnded;
 }
 
 } // namespace RunningApps

@@ -23,8 +23,9 @@ struct QuitSession {
     // The whole asking: connecting, the handshake, listing windows and every call; and
     // each listing a follow-up makes. Short, as the fix runner's wait starts after it.
     std::chrono::milliseconds askWithin{3000};
-    // One app's answer on the bus, within the asking: an app that gives none (hung,
-    // stopped) is asked through its windows instead.
+    // The bus's handshake, and one app's answer on it, within the asking: an app that
+    // gives none (hung, stopped), or a bus that gives none, leaves the windows to be
+    // asked instead.
     std::chrono::milliseconds answerWithin{1000};
 
     // The session this program runs in, from its environment.
@@ -58,8 +59,7 @@ namespace RunningApps {
 // is left to the person; so is one reached by its id alone, whose windows cannot be
 // seen. A follower still running `lingering` after every copy it followed ended (a
 // script that goes on with `sleep 20`, a logger something else still writes to) gets
-// SIGTERM too, so a clean quit reads as done. It never reads as done while a member
-// still shows a window.
+// SIGTERM too, so a clean quit reads as done.
 class QuitRequest {
 public:
     // Time for the shutdown a closed window starts (a browser writing its session), with
@@ -70,8 +70,7 @@ public:
     QuitRequest(std::filesystem::path procRoot, std::vector<AppMember> members, QuitPlan plan, const std::string& appId,
                 const QuitSession& session);
 
-    // Follows up as above; true once every target and every follower has ended and no
-    // member shows a window.
+    // Follows up as above; true once every target and every follower has ended.
     bool followUp();
 
 private:
@@ -89,12 +88,10 @@ private:
     };
 
     void ask(const std::string& appId, const std::string& busAddress, const Deadline& deadline);
-    // The windows shown now, owners read; nothing when the display cannot tell by the deadline.
-    std::optional<std::vector<TopLevelWindow>> windowsNow();
-    // The member a window's owner is; nothing for a process that is none.
-    std::optional<std::size_t> memberOf(const std::optional<WindowOwner>& owner) const;
     // The target a member is, or is under; nothing for one under none.
     std::optional<std::size_t> targetOf(std::size_t member) const;
+    // The target whose window it is: the one its owner (by pid and start time) is or is under.
+    std::optional<std::size_t> targetOf(const TopLevelWindow& window) const;
     // The targets that a bus name owned by `pid` speaks for, as rule 1 says.
     std::vector<std::size_t> spokenFor(int32_t pid) const;
     bool gone(std::size_t member) const { return hasEnded(procRoot_, members_[member]); }

@@ -46,9 +46,9 @@ public:
     void terminate() override;
     void forceTerminate() override;
     // Once asked to quit: true once every copy asked and every member following them
-    // (the launcher it was asked through, a logger) has ended and no member shows a
-    // window (what the quit leaves alone, such as a daemon from an earlier run, may go
-    // on). Else: once every member has ended. A quit's caller asks this while it waits,
+    // (the launcher it was asked through, a logger) has ended (what the quit leaves
+    // alone, such as a daemon from an earlier run, may go on). Else: once every member
+    // has ended. A quit's caller asks this while it waits,
     // and those polls are when the quit follows up (QuitRequest).
     bool isTerminated() const override;
 

@@ -239,8 +239,7 @@ TEST_F(FixActionsTest, ToastTextsAndTheirNotification)
 namespace {
 
 // Quits that wait until the test lets them go, as quits of apps asking about unsaved work do.
-class WaitingBackend final : public FixBackend {
-public:
+struct WaitingBackend final : FixBackend {
     std::latch started{4}, release{1};
 
     FixOutcome quit(const ProcessGroup&, bool, std::chrono::nanoseconds) override
@@ -267,10 +266,8 @@ TEST(FixActionsThreads, QuitsWaitingForTheirAppsHoldNoSharedWorker)
     const auto backend = std::make_shared<WaitingBackend>();
     FixActions fixes(h.monitor, h.router, pool, backend);
     for (int i = 0; i < 4; ++i) {
-        fixes.confirmQuit(testGroup("Editor " + std::to_string(i), 0, 0, 1, "/opt/editor" + std::to_string(i)));
-        const auto action = fixes.confirmation()->action;
-        fixes.setConfirmation(std::nullopt);
-        action();
+        fixes.confirmQuit(testGroup("Editor", 0, 0, 1, "/opt/editor" + std::to_string(i)));
+        fixes.confirmation()->action();
     }
     backend->started.wait();
 

@@ -220,8 +220,9 @@ void quitsAsTheDesktopAsks(const Client& client)
     EXPECT_EQ(processes.endedBy(pid), client.ending);
     // A sandbox's first process may end a moment after the launcher; a proxy is left to end on its own.
     for (const auto& member : app->members()) {
-        if (!client.proxied)
+        if (!client.proxied) {
             EXPECT_TRUE(test::ends(member.pid)) << member.executable;
+        }
     }
     EXPECT_TRUE(app->isTerminated());
 }

@@ -1,4 +1,5 @@
 #include "Platform/RandRDisplays.hpp"
+#include "Tests/Support/PrivateSession.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,11 @@ TEST(RandRDisplays, ExaminesAtMostSixteenMonitors)
     EXPECT_TRUE(RandRDisplays::displays(screen({})).empty());
 }
 
+// Nor from a display that never answers: the tick that asks goes on once the bound has passed.
 TEST(RandRDisplays, WithoutAReachableDisplayThereIsNoAnswer)
 {
     EXPECT_FALSE(RandRDisplays::query(":65000").has_value());
     EXPECT_FALSE(RandRDisplays::query("no display here").has_value());
+    const test::SilentSession silent;
+    EXPECT_FALSE(RandRDisplays::query(silent.display().c_str(), std::chrono::milliseconds(100)).has_value());
 }
