@@ -169,6 +169,33 @@ TEST(ProcessCatalog, AGroupIsExplainedAsItsKindOfApp)
     }
 }
 
+// An installed app's script runs as its interpreter, whose name says nothing of the app:
+// the group is known by the script, and the catalog wins only where it names that.
+TEST(ProcessCatalog, AnAppsScriptIsKnownByItsNameNotItsInterpreters)
+{
+    const ProcessCatalog catalog({entry("python", {"python3.11"}), entry("meld", {"meld"})});
+    const std::string python = "/usr/bin/python3.11";
+    const struct {
+        std::string program, script, primary, title;
+    } cases[] = {
+        {python, "/usr/bin/notes", python, "Part of Notes"},
+        {python, "/usr/bin/meld", python, "meld title"},
+        {python, "", python, "python title"},
+        // A launcher script's shell has gone: the interpreter left is not running the app's script.
+        {"/usr/bin/dash", "/opt/notes/notes.sh", python, "python title"},
+    };
+    for (const auto& c : cases) {
+        ProcessGroup group;
+        group.displayName = "Notes";
+        group.appPath = c.program;
+        group.appKind = AppKind::installedApp;
+        group.program = c.program;
+        group.script = c.script;
+        group.members = {ProcessUsage{1, 1, 501, "me", c.primary, Text::lastPathComponent(c.primary), 0, 0}};
+        EXPECT_EQ(catalog.explain(group).title, c.title) << c.script;
+    }
+}
+
 TEST(ProcessCatalog, DecodesKeysAndOptionalFields)
 {
     const auto entries = ProcessCatalog::decode(oneEntry);
