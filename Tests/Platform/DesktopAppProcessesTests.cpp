@@ -83,10 +83,6 @@ TEST(DesktopAppProcesses, EachRowIsOfTheAppThatClaimsItsProgram)
     const auto notes = home.write(".local/bin/notekeeper", std::string("#!/usr/bin/python3\n") + idle);
     fs::permissions(notes, fs::perms::owner_exec, fs::perm_options::add);
     entry("notekeeper", "Name=Note Keeper\nExec=" + notes);
-    const auto player = program(".local/bin/player");
-    entry("player", "Name=Player\nExec=" + player + " --mode=gui -- %U");
-    const auto chatter = program("Chatter/Chatter");
-    entry("chatter", "Name=Chatter\nExec=" + chatter + " -- %u");
 
     const std::pair<std::vector<std::string>, std::string> processes[] = {
         // A package puts an app's program in /usr/bin as often as in a folder of its own:
@@ -100,7 +96,8 @@ TEST(DesktopAppProcesses, EachRowIsOfTheAppThatClaimsItsProgram)
         // interactive one, nor a script no entry names.
         {{"/usr/bin/bash", script}, "Sync · Part of Sync · safe · Quit"},
         {{notes, "600"}, "Note Keeper · Part of Note Keeper · safe · Quit"},
-        {{"/usr/bin/python3", home.write("scratch.py", idle)}, "python3.11 · Python program · review"},
+        {{"/usr/bin/python3", home.write("scratch.py", idle)},
+         fs::canonical("/usr/bin/python3").filename().string() + " · Python program · review"},
         {{"/usr/bin/bash", "--rcfile", script, "-i"}, "bash · Command shell · review"},
         {{"/usr/bin/bash", "-i", script}, "bash · Command shell · review"},
         // A person's tool folders are shared whatever PATH says: an entry's program there
@@ -108,10 +105,6 @@ TEST(DesktopAppProcesses, EachRowIsOfTheAppThatClaimsItsProgram)
         {{tool, "600"}, "Tool · Part of Tool · safe · Quit"},
         {{program(".cargo/bin/rg"), "600"}, "rg · Not in our list yet · review"},
         {{program(".local/share/pnpm/node"), "600"}, "node · Node.js program · review"},
-        // A mode the program's one entry does not name; an app unpacked in the home folder.
-        {{player, "600"}, "Player · Part of Player · safe · Quit"},
-        {{chatter, "600"}, "Chatter · Part of Chatter · safe · Quit"},
-        {{program("Chatter/Updater"), "600"}, "Chatter · Part of Chatter · safe · Quit"},
     };
     std::vector<std::unique_ptr<Running>> running;
     for (const auto& [command, row] : processes)

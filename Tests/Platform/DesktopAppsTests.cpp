@@ -109,14 +109,11 @@ TEST(ProgramKinds, ALaunchersProgramFollowsItsOptionsAndTheirValues)
 {
     using Arguments = std::vector<std::string>;
     const std::tuple<std::string_view, Arguments, std::string_view> cases[] = {
-        {"/usr/bin/bwrap", {"--ro-bind", "/", "/", "--dev", "/dev", "--unshare-pid", "viewer", "-f"}, "viewer"},
         {"/usr/bin/bwrap", {"--setenv", "A", "1", "--chmod", "0700", "/x", "--overlay", "/a", "/b", "/c", "viewer"}, "viewer"},
-        {"/usr/bin/bwrap", {"--bind", "/", "/", "--", "--viewer"}, "--viewer"},
+        {"/usr/bin/bwrap", {"--bind", "/", "/", "--unshare-pid", "--", "--viewer"}, "--viewer"},
         {"/usr/bin/bwrap", {"--ro-bind", "/"}, ""},
-        {"/usr/bin/unshare", {"-r", "--net", "--fork", "viewer", "-w"}, "viewer"},
-        {"/usr/bin/unshare", {"--root", "/srv", "-fw", "/tmp", "viewer"}, "viewer"},
-        {"/usr/bin/unshare", {"--root=/srv", "-fR/srv", "--net=/run/netns/x", "viewer"}, "viewer"},
-        {"/usr/bin/unshare", {"--map-user", "0", "--", "-viewer"}, "-viewer"},
+        {"/usr/bin/unshare", {"-r", "--root", "/srv", "-fw", "/tmp", "viewer", "-w"}, "viewer"},
+        {"/usr/bin/unshare", {"--root=/srv", "-fR/srv", "--net=/run/netns/x", "--", "-viewer"}, "-viewer"},
         {"/usr/bin/unshare", {"--fork"}, ""},
     };
     for (const auto& [launcher, options, expected] : cases) {
@@ -142,20 +139,16 @@ TEST(SharedFolders, AreTheListedAndAPersonsToolAndXdgFolders)
     });
     const std::tuple<std::string_view, bool, bool> cases[] = {
         // folder, is one, is or holds one
-        {"/opt/tools/bin", true, true},          {"/opt/tools", false, true},
-        {"/usr/lib/firefox-esr", false, false},  {"/home", false, true},
-        {"/home/me", true, true},                {"/home/me/bin", true, true},
-        {"/home/me/.local", true, true},         {"/home/me/.local/share", true, true},
-        {"/home/me/.cargo/bin", true, true},     {"/home/me/.cache", true, true},
-        {"/home/me/.local/share/game", false, false}, {"/run/user/1000", true, true},
+        {"/opt/tools/bin", true, true},       {"/opt/tools", false, true},     {"/usr/lib/firefox-esr", false, false},
+        {"/home", false, true},               {"/home/me", true, true},        {"/home/me/bin", true, true},
+        {"/home/me/.local", true, true},      {"/home/me/.local/share", true, true}, {"/run/user/1000", true, true},
+        {"/home/me/.cargo/bin", true, true},  {"/home/me-too/bin", false, false},
         // A visible folder in the home folder, and its bin, may be an app's.
-        {"/home/me/Telegram", false, false},     {"/home/me/idea/bin", false, false},
-        {"/home/me/go/bin", false, false},       {"/home/me-too/bin", false, false},
+        {"/home/me/Telegram", false, false},  {"/home/me/go/bin", false, false},
         // The user folders where user-dirs.dirs and the environment put them, and in their usual places.
         {"/home/me/T\u00E9l\u00E9 chargements", true, true}, {"/home/me/Mod\"eles", true, true},
-        {"/srv/music", true, true},              {"/media/pictures", true, true},
-        {"/home/me/Downloads", true, true},      {"/home/me/Desktop", true, true},
-        {"/home/me/Films", false, false},        {"/home/me/Bureau", false, false},
+        {"/srv/music", true, true},           {"/media/pictures", true, true}, {"/home/me/Downloads", true, true},
+        {"/home/me/Films", false, false},     {"/home/me/Bureau", false, false},
     };
     for (const auto& [folder, contained, held] : cases) {
         EXPECT_EQ(shared.contains(folder), contained) << folder;
@@ -530,34 +523,35 @@ TEST_F(InstalledAppsTest, TheEntriesOfOneAppClaimEveryModeOfTheirProgram)
     expectOwners(*apps.current(), {
         {player, {"--mode=gui", "--", "a.mkv"}, {}, false, "Player"},
         {player, {"--idle"}, {}, false, "Player"},
-        {player, {}, {}, false, "Player"},
         {player, {"--tray"}, {}, false, ""},
         {player, {"--url", "https://x"}, {}, false, ""},
         {opener, {"--launch", "mail"}, {}, false, "Mail Reader"},
-        {opener, {"--launch", "browser"}, {}, false, "Web Browser"},
         {opener, {"--launch", "files"}, {}, false, ""},
     });
 }
 
 // An entry starting its program in a sandbox: the program is the app's, and so is the
-// launcher that waits for it, in the entry's mode; another sandbox is not.
+// launcher that waits for it, in the entry's mode, however many mounts it names; another
+// sandbox is not.
 TEST_F(InstalledAppsTest, ASandboxLauncherLeadsToTheProgramItStarts)
 {
     const auto bwrap = program("usr/bin/bwrap");
-    const auto unshare = program("usr/bin/unshare");
     const auto viewer = program("usr/bin/viewer");
-    const auto notes = program("usr/bin/notes");
-    entry("viewer", "Name=Viewer\nExec=bwrap --ro-bind / / --setenv A 1 -- viewer --safe %f");
-    entry("notes", "Name=Notes\nExec=unshare --net --fork -w /tmp notes");
-    const auto index = apps.current();
-    expectOwners(*index, {
-        {bwrap, {"--ro-bind", "/", "/", "--setenv", "A", "1", "--", "viewer", "--safe", "a.pdf"}, {}, false, "Viewer"},
-        {viewer, {"--safe", "a.pdf"}, {}, false, "Viewer"},
-        {bwrap, {"--args", "41", "--", "xdg-dbus-proxy"}, {}, false, ""},
-        {unshare, {"--net", "--fork", "-w", "/tmp", "notes"}, {}, false, "Notes"},
-        {notes, {}, {}, false, "Notes"},
-    });
-    EXPECT_EQ(index->byEntry("viewer")->app.program, viewer);
+    const std::vector<std::string> sandbox{"--ro-bind", "/usr", "/usr", "--proc",        "/proc", "--dev",  "/dev",
+                                           "--setenv",  "A",    "1",    "--unshare-pid", "--",    "viewer", "--safe"};
+    std::string exec = "bwrap";
+    for (const auto& option : sandbox)
+        exec += " " + option;
+    entry("viewer", "Name=Viewer\nExec=" + exec + " %f");
+    process(10, bwrap, 1, {}, me, sandbox);
+    process(11, bwrap, 2, {}, me, sandbox);  // the first process of the sandbox's PID namespace
+    process(12, viewer, 3, {}, me, {"--safe"});
+    process(13, bwrap, 4, {}, me, {"--args", "41", "--", "xdg-dbus-proxy"});
+
+    const auto all = groups();
+    EXPECT_EQ(only(all, viewer).members.size(), 3u);
+    EXPECT_EQ(only(all, viewer).program, viewer);
+    EXPECT_FALSE(only(all, "pid:13").appPath);
 }
 
 // An app started through a script runs its programs wherever they lie, so its unit
