@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <iterator>
-#include <span>
 
 namespace corvane {
 namespace {
@@ -59,21 +58,16 @@ bool among(std::string_view name)
     return name.size() <= limit && std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-bool listed(std::span<const std::string_view> names, std::string_view name)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // How many of the arguments after one of a sandbox launcher's options are its values.
 std::size_t valuesOf(std::string_view launcher, std::string_view option)
 {
     if (launcher == "bwrap") {
         if (option == "--overlay")
             return 3;
-        return listed(bwrapTwoValues, option) ? 2 : listed(bwrapOneValue, option) ? 1 : 0;
+        return among<bwrapTwoValues>(option) ? 2 : among<bwrapOneValue>(option) ? 1 : 0;
     }
     if (option.starts_with("--"))
-        return listed(unshareValued, option) ? 1 : 0;
+        return among<unshareValued>(option) ? 1 : 0;
     // A cluster of short ones ("-fR"): one taking a value takes the rest of the cluster
     // ("-R/srv"), or the next argument where it ends it.
     const auto valued = option.find_first_of("RwSG", 1);
@@ -108,7 +102,7 @@ bool isRunner(std::string_view program)
 
 bool isSandboxLauncher(std::string_view program)
 {
-    return listed(sandboxLaunchers, name(program));
+    return among<sandboxLaunchers>(name(program));
 }
 
 std::vector<std::string>::const_iterator launchedProgram(std::string_view launcher,
