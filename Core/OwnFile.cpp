@@ -200,8 +200,9 @@ void OwnFile::checkUnchanged() const
 {
     struct stat now {};
     const bool present = ::fstatat(end_.folder.get(), end_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
-    const bool unchanged = found().place == Place::empty ? !present && errno == ENOENT
-                                                         : present && now.st_dev == end_.device && now.st_ino == end_.inode;
+    const bool unchanged = found().place == Place::empty
+                               ? !present && errno == ENOENT
+                               : present && now.st_dev == end_.device && now.st_ino == end_.inode;
     if (!unchanged)
         throwError(EAGAIN, found().target.string() + " changed while it was being written");
 }
@@ -273,7 +274,7 @@ std::filesystem::path OwnFile::setAside(std::string_view reason, Date now) const
             return std::filesystem::path(end_.entryFolderPath) / aside;
         }
         if (error != EEXIST || attempt >= 1000)
-            throwError(error, "cannot set aside " + (std::filesystem::path(end_.entryFolderPath) / end_.entryName).string());
+            throwError(error, "cannot set aside " + end_.entryFolderPath + "/" + end_.entryName);
     }
 }
 

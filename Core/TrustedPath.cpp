@@ -126,8 +126,8 @@ public:
     {
         Folder folder;
         folder.path = parent ? parent->child(name) : "/";
-        folder.fd = Descriptor(parent ? ::openat(parent->fd.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                                      : ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        folder.fd = Descriptor(parent ? ::openat(parent->fd.get(), name.c_str(), flags) : ::open("/", flags));
         const bool opened = folder.fd && ::fstat(folder.fd.get(), &folder.info) == 0;
         // Gone, or no longer a folder, since it was looked at: swapped meanwhile.
         if ((!opened && (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)) ||
@@ -140,7 +140,8 @@ public:
         const auto list = accessList(folder.fd.get());
         if (!list)
             return std::nullopt;
-        folder.othersMayWrite = list->empty() ? modeLetsOthersWrite(folder.info) : listLetsOthersWrite(*list, folder.info);
+        folder.othersMayWrite =
+            list->empty() ? modeLetsOthersWrite(folder.info) : listLetsOthersWrite(*list, folder.info);
         return folder;
     }
 

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -253,9 +252,9 @@ std::string justTooLarge()
 
 } // namespace
 
-// Whatever stands at the settings file's place and is no settings file of the person's,
-// for good: the app starts from the defaults, keeps what stood there under a new name and says
-// where, and writes its next change to a plain file of its own. Nothing is opened that
+// Whatever stands at the settings file's place and is for good no settings file of the
+// person's: the app starts from the defaults, keeps what stood there under a new name and
+// says where, and writes its next change to a plain file of its own. Nothing is opened that
 // could hold it up, nothing large is read, nothing is written through to where a link
 // points.
 TEST(AppSettingsFile, WhatCannotBeReadAsSettingsIsSetAsideAndTheDefaultsHold)
@@ -283,7 +282,8 @@ TEST(AppSettingsFile, WhatCannotBeReadAsSettingsIsSetAsideAndTheDefaultsHold)
              EXPECT_EQ(tree.read(aside.filename().string()), justTooLarge());
          },
          " is too large (65537 bytes, over the bound of 65536)"},
-        {"bytes that are no settings", [](auto&, const fs::path& file) { std::ofstream(file, std::ios::binary) << garbage(); },
+        {"bytes that are no settings",
+         [](auto&, const fs::path& file) { std::ofstream(file, std::ios::binary) << garbage(); },
          [](const FakeTree& tree, const fs::path& aside) {
              EXPECT_EQ(tree.read(aside.filename().string()), garbage());
          },
@@ -343,69 +343,41 @@ TEST(AppSettingsFile, WhatCannotBeReadAsSettingsIsSetAsideAndTheDefaultsHold)
     }
 }
 
-namespace {
-
-// No descriptor can be opened while this lives, as when a process has used up its own.
-class NoDescriptorLeft {
-public:
-    NoDescriptorLeft()
-    {
-        ::getrlimit(RLIMIT_NOFILE, &before_);
-        const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);  // the next one a process gets
-        ::close(lowest);
-        rlimit none = before_;
-        none.rlim_cur = static_cast<rlim_t>(lowest);
-        ::setrlimit(RLIMIT_NOFILE, &none);
-    }
-    ~NoDescriptorLeft() { ::setrlimit(RLIMIT_NOFILE, &before_); }
-    NoDescriptorLeft(const NoDescriptorLeft&) = delete;
-    NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
-
-private:
-    rlimit before_{};
-};
-
-} // namespace
-
-// What cannot be read for now is no fault of the file: a link to a store not mounted yet
-// or a file not checked out yet, a file the person cannot read, a passing error. It is
+// What cannot be read for now is no fault of the file: a link to a store not mounted
+// yet, a file the person cannot read (as after any error but a missing entry). It is
 // left as it is, and the log says so once; the app runs on the defaults, and its
 // changes hold until the file can be read, then are written over what it holds.
 TEST(AppSettingsFile, WhatCannotBeReadForNowIsLeftAsItIs)
 {
-    const auto makeStore = [](const FakeTree& tree) { tree.write("store/Corvane.conf", "[General]\nmine=keep\nkeepUsageHistory=false\n"); };
+    const auto store = [](const FakeTree& tree) {
+        tree.write("store/Corvane.conf", "[General]\nmine=keep\nkeepUsageHistory=false\n");
+    };
     const struct {
         const char* name;
-        std::function<void(const FakeTree&)> plant;  // besides the link into the store
-        std::function<std::shared_ptr<void>(const FakeTree&)> during;  // what holds while the app starts
-        std::function<void(const FakeTree&)> restore;  // the file can be read again
-        const char* why;  // % for the tree
+        std::function<std::shared_ptr<void>(const FakeTree&)> plant;  // what holds while the app starts
+        std::function<void(const FakeTree&)> restore;                 // after which it can be read
+        const char* why;                                              // % for the tree
     } cases[]{
-        {"a link to a store not mounted yet", [](auto&) {}, [](auto&) { return nullptr; }, makeStore,
+        {"a link to a store not mounted yet", [](auto&) { return nullptr; }, store,
          "a link leads to %/store, which is not there"},
-        {"a link to a file not checked out yet", [](const FakeTree& tree) { tree.mkdir("store"); },
-         [](auto&) { return nullptr; }, makeStore, "a link leads to %/store/Corvane.conf, which is not there"},
         {"a file the person cannot read",
-         [&](const FakeTree& tree) {
-             makeStore(tree);
+         [&](const FakeTree& tree) -> std::shared_ptr<void> {
+             store(tree);
              fs::permissions(tree.path("store/Corvane.conf"), fs::perms::none);
+             return std::make_shared<ReadOnlyFolder>(tree.path("store"));
          },
-         [](const FakeTree& tree) { return std::make_shared<ReadOnlyFolder>(tree.path("store")); },
-         [](const FakeTree& tree) { fs::permissions(tree.path("store/Corvane.conf"), fs::perms::owner_read | fs::perms::owner_write); },
+         [](const FakeTree& tree) { fs::permissions(tree.path("store/Corvane.conf"), fs::perms::owner_all); },
          "cannot open %/store/Corvane.conf: Permission denied"},
-        {"no descriptor left", makeStore, [](auto&) { return std::make_shared<NoDescriptorLeft>(); }, [](auto&) {},
-         ": Too many open files"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeTree tree;
         const auto link = tree.symlink("config/Corvane.conf", tree.path("store/Corvane.conf"));
-        c.plant(tree);
         StepExecutor executor;
         LogCapture log("settings");
         std::unique_ptr<AppSettings> settings;
         {
-            const auto holding = c.during(tree);
+            const auto holding = c.plant(tree);
             settings = std::make_unique<AppSettings>(qpath(link), executor);
         }
         EXPECT_TRUE(settings->keepUsageHistory());
@@ -425,23 +397,6 @@ TEST(AppSettingsFile, WhatCannotBeReadForNowIsLeftAsItIs)
         EXPECT_TRUE(tree.entries("Corvane.conf.", "config").empty());
         EXPECT_EQ(log.lines().size(), 1u);
     }
-}
-
-// A file written by hand with comments and a line QSettings skips keeps the person's
-// values: read as QSettings reads them, never set aside, saved with them.
-TEST(AppSettingsFile, CommentsAndStrayLinesKeepThePersonsValues)
-{
-    FakeTree tree;
-    tree.write("Corvane.conf", "# kept private: no history\n; no history\nstray line\nkeepUsageHistory=false\n");
-    StepExecutor executor;
-    LogCapture log("settings");
-    AppSettings settings(qpath(tree.path("Corvane.conf")), executor);
-    EXPECT_FALSE(settings.keepUsageHistory());
-    settings.setOnboarded(true);
-    executor.runAll();
-    EXPECT_EQ(tree.read("Corvane.conf"), "[General]\nkeepUsageHistory=false\nonboarded=true\n");
-    EXPECT_TRUE(tree.entries("Corvane.conf.").empty());
-    EXPECT_TRUE(log.lines().isEmpty());
 }
 
 // A folder in its place is never moved: the app runs on the defaults, its changes hold

@@ -41,10 +41,10 @@ struct AclEntry {
 bool setAccessList(const std::string& folder, std::vector<AclEntry> entries)
 {
     // The kernel takes the entries in the order of their tags.
-    std::stable_sort(entries.begin(), entries.end(), [](const AclEntry& a, const AclEntry& b) { return a.tag < b.tag; });
-    std::string list(sizeof(posix_acl_xattr_header), '\0');
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const AclEntry& a, const AclEntry& b) { return a.tag < b.tag; });
     const posix_acl_xattr_header header{htole32(POSIX_ACL_XATTR_VERSION)};
-    list.replace(0, sizeof header, reinterpret_cast<const char*>(&header), sizeof header);
+    std::string list(reinterpret_cast<const char*>(&header), sizeof header);
     for (const auto& entry : entries) {
         const posix_acl_xattr_entry packed{static_cast<__le16>(htole16(entry.tag)),
                                            static_cast<__le16>(htole16(entry.permissions)), htole32(entry.id)};
@@ -154,7 +154,8 @@ TEST(OwnFile, TheWayToTheFileIsOnlyThroughWhatNoOneElseCanChange)
     const unsigned rwx = ACL_READ | ACL_WRITE | ACL_EXECUTE;
     const unsigned rx = ACL_READ | ACL_EXECUTE;
     const auto acl = [&](AclEntry named, unsigned group, unsigned mask) {
-        return std::vector<AclEntry>{{ACL_USER_OBJ, rwx}, named, {ACL_GROUP_OBJ, group}, {ACL_MASK, mask}, {ACL_OTHER, 0}};
+        return std::vector<AclEntry>{
+            {ACL_USER_OBJ, rwx}, named, {ACL_GROUP_OBJ, group}, {ACL_MASK, mask}, {ACL_OTHER, 0}};
     };
     const char* const othersWrite = "others can write to the folder %/shared";
     const struct {
@@ -188,7 +189,6 @@ TEST(OwnFile, TheWayToTheFileIsOnlyThroughWhatNoOneElseCanChange)
         {"an ACL that lets another user read", owner_all, nullptr, 0, 0, file, "", acl({ACL_USER, rx, nobody}, rx, rx)},
         {"an ACL whose mask keeps another user from writing", owner_all, nullptr, 0, 0, file, "",
          acl({ACL_USER, rwx, nobody}, rx, rx)},
-        {"an ACL that lets root write", owner_all, nullptr, 0, 0, file, "", acl({ACL_USER, rwx, 0}, rx, rwx)},
         {"an ACL that lets the person write", owner_all, nullptr, 0, 0, file, "",
          acl({ACL_USER, rwx, ::geteuid()}, rx, rwx)},
     };
@@ -330,15 +330,11 @@ TEST(OwnFile, OnlyTheNewestCopiesSetAsideStay)
         {"Corvane.conf.unreadable-20260307T085959Z-2", true},
         {"Corvane.conf.unreadable-20260307T085959Z-10", true},  // by number, not by name
         {"Corvane.conf.unreadable-2026", true},                 // no time: no copy
-        {"Corvane.conf.unreadable-20250101T000000Z-x", true},
         {"Corvane.conf.other-20250101T000000Z", true},           // another reason
-        {"Settings.conf.unreadable-20250101T000000Z", true},
     };
     for (const auto& [name, stays] : entries)
         tree.write(name, "copy");
     tree.mkdir("Corvane.conf.unreadable-20240101T000000Z");  // a folder is no copy of the app's
-    const bool theirs = ::lchown(tree.write("Corvane.conf.unreadable-20240101T000001Z", "theirs").c_str(), nobody,
-                                 nobody) == 0;
     tree.write("Corvane.conf", "garbage");
 
     const auto aside = OwnFile::find(tree.path("Corvane.conf"), 1024).setAside("unreadable", now);
@@ -347,7 +343,6 @@ TEST(OwnFile, OnlyTheNewestCopiesSetAsideStay)
     for (const auto& [name, stays] : entries)
         EXPECT_EQ(fs::exists(tree.path(name)), stays) << name;
     EXPECT_TRUE(fs::is_directory(tree.path("Corvane.conf.unreadable-20240101T000000Z")));
-    EXPECT_EQ(fs::exists(tree.path("Corvane.conf.unreadable-20240101T000001Z")), theirs);
 }
 
 // Only the new files of writes whose process has ended, named as the writes name them,

@@ -269,7 +269,8 @@ TEST(AppLaunchSettings, CommentsAndAStrayLineKeepThePersonsValue)
 TEST(AppLaunchSettings, ALinkIntoAFolderNotThereYetStaysTheSameLink)
 {
     SettingsHome home;
-    const std::string target = QFile::encodeName(home.home.filePath(QStringLiteral("store/Corvane.conf"))).toStdString();
+    const std::string target =
+        QFile::encodeName(home.home.filePath(QStringLiteral("store/Corvane.conf"))).toStdString();
     std::filesystem::create_symlink(target, home.file("Corvane.conf"));
     ProgramRun app{home.home, QStringLiteral(CORVANE_APP), {}, QStringLiteral("monitor.debug=true")};
     app.start();
