@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace corvane {
@@ -29,23 +30,27 @@ bool noEntry(const QByteArray& text)
     return !text.isEmpty() && DesktopEntry::parse(text.toStdString()).empty();
 }
 
-// The program an entry starts is this app's: its Exec line names a program of the
-// app's name (an entry of the person's may name it by its name alone, or where another
-// machine keeps it), or there is none, as in an entry the app hid that held nothing.
-bool startsThisApp(const QByteArray& text, const QString& executable)
+// The program an entry starts when it is not this app's. The app's is one of the app's
+// name (an entry of the person's may name it by its name alone, or where another machine
+// keeps it); an entry without one starts no other program either (one the app hid
+// that held nothing).
+std::optional<std::string> otherProgram(const QByteArray& text, const QString& executable)
 {
     const auto exec = DesktopEntry::value(DesktopEntry::parse(text.toStdString()), "Exec");
     if (exec.empty())
-        return true;
+        return std::nullopt;
     const auto arguments = DesktopEntry::execArguments(exec);
-    return !arguments.empty() &&
-           std::filesystem::path(arguments.front()).filename() == ChoicesFile::pathOf(executable).filename();
+    if (!arguments.empty() &&
+        std::filesystem::path(arguments.front()).filename() == ChoicesFile::pathOf(executable).filename())
+        return std::nullopt;
+    return arguments.empty() ? exec : arguments.front();
 }
 
-// Another app's entry in this one's place (a link to another app's entry): never written.
-[[noreturn]] void refuseOthers(const QString& path)
+// Another app's entry in this one's place (a link to another app's entry) is never written.
+void refuseOthers(const QByteArray& text, const QString& executable)
 {
-    throw std::system_error(EPERM, std::generic_category(), path.toStdString() + " starts another program");
+    if (const auto other = otherProgram(text, executable))
+        throw std::system_error(EPERM, std::generic_category(), "it starts " + *other + ", not this app");
 }
 
 // The lines of an entry and which of them are in its main group.
@@ -196,7 +201,7 @@ bool LoginItem::isEnabled() const
     const auto keys = DesktopEntry::parse(found.content);
     return !keys.empty() && !DesktopEntry::isTrue(keys, "Hidden") &&
            DesktopEntry::value(keys, "X-GNOME-Autostart-enabled") != "false" &&
-           startsThisApp(QByteArray::fromStdString(found.content), executable_);
+           !otherProgram(QByteArray::fromStdString(found.content), executable_);
 }
 
 QString LoginItem::entryText(const QString& executable)
@@ -229,8 +234,7 @@ bool LoginItem::registerApp()
                     return own;
                 if (noEntry(*current))
                     return std::nullopt;
-                if (!startsThisApp(*current, executable_))
-                    refuseOthers(path);
+                refuseOthers(*current, executable_);
                 return shown(*current, own);
             },
             notAnEntry);
@@ -254,8 +258,7 @@ bool LoginItem::unregisterApp()
             return false;
         case OwnFile::Place::file:
             // Another app's entry does not start this one: it is off, and stays as it is.
-            if (!noEntry(QByteArray::fromStdString(found.content)) &&
-                !startsThisApp(QByteArray::fromStdString(found.content), executable_))
+            if (otherProgram(QByteArray::fromStdString(found.content), executable_))
                 return true;
             if (!found.linked) {
                 own.remove();
@@ -268,8 +271,7 @@ bool LoginItem::unregisterApp()
                 [&](const QByteArray* current) -> std::optional<QByteArray> {
                     if (!current || noEntry(*current))
                         return std::nullopt;
-                    if (!startsThisApp(*current, executable_))
-                        refuseOthers(path);
+                    refuseOthers(*current, executable_);
                     return hidden(*current);
                 },
                 notAnEntry);

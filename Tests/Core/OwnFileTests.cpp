@@ -150,7 +150,7 @@ TEST(OwnFile, OnlyThePersonsOwnFileWithinTheBoundIsTaken)
 TEST(OwnFile, TheWayToTheFileIsOnlyThroughWhatNoOneElseCanChange)
 {
     using enum fs::perms;
-    using enum OwnFile::Place;
+    using enum TrustedPath::Place;
     const unsigned rwx = ACL_READ | ACL_WRITE | ACL_EXECUTE;
     const unsigned rx = ACL_READ | ACL_EXECUTE;
     const auto acl = [&](AclEntry named, unsigned group, unsigned mask) {
