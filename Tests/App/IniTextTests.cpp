@@ -100,6 +100,8 @@ TEST(IniText, ReadsAndWritesTextsAsQSettingsDoes)
         "[General\nonboarded=true\njust words\n[Window\n#x=1\n  # spaced\n",
         "a=1 # not a comment\nb=2 ; a comment\n;c=3\n",
         "# only a comment\n",
+        // Blanks after a mark of UTF-8 belong to the first key; escapes read as Qt reads numbers.
+        "\xef\xbb\xbf  a=1\n[x%2 y%U0x41]\nk%+f=2\n",
         // Typed values, and what only looks typed and reads as text.
         "[General]\na=@Size(1 2)\nb=@Size(1)\nc=@Size(1)2)\nd=@Rect(1 2 3 4)\ne=@Point(1 2 3)\nf=@Foo\n"
         "g=@@at\nh=@String(x\ni=@ByteArray(x)\nj=@Invalid()\nk=@\n",
