@@ -58,8 +58,12 @@ fuzz:
 	  -DCORVANE_FUZZ=ON -DBUILD_TESTING=OFF -DCORVANE_BENCH=OFF
 	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --build $(FUZZ_BUILD) --parallel $(JOBS) --target fuzz
 
-install: build
-	cmake --install $(BUILD)
+# Builds and installs the app, `corvane-report`, the catalog, the launcher entry and its icon
+# under PREFIX: `make install PREFIX=$HOME/.local`.
+PREFIX ?= /usr/local
+install: configure
+	cmake --build $(BUILD) --parallel $(JOBS) --target corvane corvane-report
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)

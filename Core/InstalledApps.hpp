@@ -18,6 +18,9 @@ struct InstalledApp {
     // desktop's applications, not a part of the session the desktop keeps hidden (a
     // window manager, a shell), nor a program that runs in a terminal.
     bool regular = true;
+    // The script `program` runs, as found where the entry names it: the kernel names its
+    // processes after it. Empty for none.
+    std::string script{};
 
     bool operator==(const InstalledApp&) const = default;
 };

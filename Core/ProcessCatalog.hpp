@@ -83,7 +83,8 @@ public:
                         const std::optional<std::string>& appName) const;
     // The group's primary process with the group's app: a bundle's as the app name above;
     // an installed app's a person starts, whose fallback comes before the system-folder
-    // one; none for a part of the session.
+    // one and whose primary running the app's script is looked up by the script; none
+    // for a part of the session.
     Explanation explain(const ProcessGroup& group) const;
     Explanation explain(const std::string& launchdLabel,
                         const std::optional<std::string>& ownerApp) const;

@@ -46,6 +46,7 @@ struct ProcessGroup {
     int64_t memoryBytes = 0;
     bool quittable = false;
     std::string program{};  // an installed app's program, which its primary process runs; else empty
+    std::string script{};   // the script that program runs (InstalledApp::script); else empty
     AppKind appKind = AppKind::bundle;  // what appPath names, when there is one
 
     // Members beyond the primary one; 0 for an empty group.

@@ -2,10 +2,10 @@
 
 #include "Core/Numbers.hpp"
 #include "CorvaneApp/Executor.hpp"
-#include "CorvaneApp/KeptFile.hpp"
+#include "CorvaneApp/ChoicesFile.hpp"
 #include "CorvaneApp/Logging.hpp"
 #include "CorvaneApp/PendingWrites.hpp"
-#include "CorvaneApp/SettingsText.hpp"
+#include "CorvaneApp/IniText.hpp"
 
 #include <QStandardPaths>
 
@@ -39,7 +39,7 @@ bool isAppKey(const QString& key)
            key.startsWith(primerPrefix);
 }
 
-using SettingsText::Value;
+using IniText::Value;
 using Changes = std::map<QString, std::optional<Value>>;
 
 // The text of the file with `changes` over what it holds now (`current`; null when it
@@ -47,9 +47,9 @@ using Changes = std::map<QString, std::optional<Value>>;
 // left out to stay within the bound.
 std::optional<QByteArray> merged(const QByteArray* current, const Changes& changes, int& left)
 {
-    SettingsText::Values values;
+    IniText::Values values;
     if (current) {
-        auto parsed = SettingsText::parse(*current);
+        auto parsed = IniText::parse(*current);
         if (!parsed)
             return std::nullopt;
         values = std::move(*parsed);
@@ -60,7 +60,7 @@ std::optional<QByteArray> merged(const QByteArray* current, const Changes& chang
         else
             values.erase(key);
     }
-    auto fitted = SettingsText::write(values, AppSettings::maxFileBytes, isAppKey);
+    auto fitted = IniText::write(values, AppSettings::maxFileBytes, isAppKey);
     if (!fitted)
         throw std::runtime_error("the app's own keys take more than " + Numbers::toText(AppSettings::maxFileBytes) +
                                  " bytes");
@@ -93,7 +93,7 @@ struct AppSettings::Writer {
             std::string error;
             int left = 0;
             try {
-                KeptFile::write(
+                ChoicesFile::write(
                     file, maxFileBytes, what,
                     [&](const QByteArray* current) { return merged(current, writing, left); }, notSettings);
             } catch (const std::exception& failure) {
@@ -142,15 +142,18 @@ AppSettings::AppSettings(Executor& executor, QObject* parent)
 AppSettings::AppSettings(const QString& file, Executor& executor, QObject* parent)
     : QObject(parent), file_(file), executor_(executor), writer_(std::make_shared<Writer>(file))
 {
-    KeptFile::read(
+    const auto reading = ChoicesFile::read(
         file_, maxFileBytes, what,
         [this](const QByteArray& text) {
-            auto values = SettingsText::parse(text);
+            auto values = IniText::parse(text);
             if (values)
                 values_ = std::move(*values);
             return values.has_value();
         },
         notSettings);
+    // The log has said that the file cannot be read for now; a write that fails for
+    // that reason too says nothing more.
+    writer_->failing = reading.unavailable;
 }
 
 AppSettings::~AppSettings() = default;

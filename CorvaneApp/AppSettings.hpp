@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneApp/SettingsText.hpp"
+#include "CorvaneApp/IniText.hpp"
 
 #include <QObject>
 
@@ -18,16 +18,18 @@ class Executor;
 // Each key has its own change signal, emitted when a store changes the value. A stored
 // value of the wrong type reads as the key's default.
 //
-// The file is read once, when the object is built. It is taken only when it is the
+// The file is read once, when the object is built, as QSettings reads it: a line it
+// skips (a comment, a stray word) is skipped here too. It is taken only when it is the
 // person's own regular file of at most 64 KiB, right there or at the end of links (a
 // dotfiles repository), and every folder and link on the way belongs to the person or
 // root with no one else able to change it (a folder others may write to only when it is
 // sticky and the entry in it is the person's or root's). It is opened without blocking
-// and read from what was opened. Anything else at its place, or a file that cannot be
-// read as settings, is set aside under a new name, the log says what was wrong (too
-// large, not yours, not a regular file, unreadable), and the app goes on from the
-// defaults. New files that a write cut short by the app's end left beside the file are
-// removed then.
+// and read from what was opened. What is wrong with the file itself for good (too large,
+// not yours, not a regular file, text that is no settings at all) is set aside under a
+// new name, the log says what was wrong, and the app goes on from the defaults. What
+// cannot be read for now (a link to a store not mounted yet, a failing disk) stays as
+// it is: the app goes on from the defaults, and the log says so once. New files that a
+// write cut short by the app's end left beside the file are removed then.
 //
 // A save writes only the keys stored this session, over what the file holds at that
 // moment: a file that appeared, was restored or was changed since the start keeps every
@@ -36,7 +38,8 @@ class Executor;
 // are written together after it. A save never writes a file over 64 KiB, which the next
 // start would not read: keys the app does not know are left out, the last ones first,
 // until it fits, and the log says so once. A store that cannot be written holds for the
-// session, is written with the next one or at quit, and the log says so once. No lock
+// session, is written with the next one or at quit, over what the file holds by then,
+// and the log says so once. No lock
 // file and no temporary folder are used: each write replaces the file whole.
 class AppSettings : public QObject {
     Q_OBJECT
@@ -83,11 +86,11 @@ private:
     // Stores the value; true when it differs from what was read before.
     bool writeBool(const QString& key, bool fallback, bool value);
     // Keeps the value (none removes the key) and has it written.
-    void store(const QString& key, const std::optional<SettingsText::Value>& value);
+    void store(const QString& key, const std::optional<IniText::Value>& value);
     void startWriter();
 
     QString file_;
-    SettingsText::Values values_;
+    IniText::Values values_;
     Executor& executor_;
     // Shared with the worker writing the file.
     std::shared_ptr<Writer> writer_;

@@ -251,9 +251,9 @@ std::optional<std::string> absoluteArgv0(std::string_view cmdline)
 
 std::string leadingArguments(std::string_view cmdline)
 {
-    // Enough to tell a script's path or a program's mode; the rest may be anything
-    // anyone gave the process.
-    constexpr std::size_t maxArguments = 8, maxBytes = 1024;
+    // Enough to tell a script's path or a program's mode, a sandbox launcher's mounts
+    // and program among them; the rest may be anything anyone gave the process.
+    constexpr std::size_t maxArguments = 32, maxBytes = 1024;
     std::string result;
     std::size_t start = 0, count = 0;
     while (start < cmdline.size() && count < maxArguments) {

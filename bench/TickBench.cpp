@@ -81,18 +81,26 @@ void writeFile(const fs::path& file, const std::string& text)
     std::ofstream(file, std::ios::binary) << text;
 }
 
-void writeProgram(const fs::path& file)
+void writeProgram(const fs::path& file, const std::string& content = "\x7f" "ELF")
 {
     fs::create_directories(file.parent_path());
-    writeFile(file, "\x7f" "ELF");
+    writeFile(file, content);
     fs::permissions(file, fs::perms::owner_exec, fs::perm_options::add);
 }
 
+// Programs in a person's home folder: apps unpacked in folders of their own, one
+// started through its script, and tools in the shared tool and user folders.
+constexpr std::string_view homePrograms[] = {
+    "Telegram/Updater",  "zotero/zotero-bin",  "idea/jbr/bin/java", ".cargo/bin/rg",
+    ".local/bin/tool",   ".local/share/pnpm/node", "bin/backup",    "Downloads/tool.AppImage",
+};
+
 // A /proc tree of `count` processes shaped like a desktop's: a fifth kernel
 // threads, the rest daemons and app helpers, each with the files the kernel writes,
-// a quarter of them in an app's session unit. Beside it the apps' folders and an
-// applications folder of a hundred entries: the forty apps and tools in a shared
-// bin folder.
+// a quarter of them in an app's session unit, a tenth running programs in the home
+// folder. Beside it the apps' folders, a home folder with hidden, user and app folders,
+// and an applications folder of a hundred entries: the forty apps and tools in a
+// shared bin folder, and the apps in the home folder.
 class GeneratedProc {
 public:
     explicit GeneratedProc(int count)
@@ -107,18 +115,31 @@ public:
             const std::string app = k < 40 ? "app" + Numbers::toText(k) : "tool" + Numbers::toText(k);
             const fs::path program = k < 40 ? base_ / "usr/lib" / app / app : base_ / "usr/bin" / app;
             writeProgram(program);
-            writeFile(base_ / "applications" / (app + ".desktop"),
-                      "[Desktop Entry]\nType=Application\nName=App " + Numbers::toText(k) + "\nExec=" + program.string()
-                          + " %U\nIcon=" + app + "\nCategories=Utility;\n");
+            writeEntry(app, "App " + Numbers::toText(k), program.string() + " %U");
         }
+        const auto home = base_ / "home/me";
+        for (const auto folder : {".config", ".cache", ".local/state", ".mozilla/firefox", "Desktop", "Documents",
+                                  "Music", "Pictures", "Videos", "Templates", "Public", "Projects/site"})
+            fs::create_directories(home / folder);
+        writeFile(home / ".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
+        for (const auto program : homePrograms)
+            writeProgram(home / program);
+        writeProgram(home / "Telegram/Telegram");
+        for (const auto script : {"idea/bin/idea.sh", "zotero/zotero"})
+            writeProgram(home / script, "#!/bin/sh\n");
+        writeEntry("telegram", "Telegram", (home / "Telegram/Telegram").string() + " -- %u");
+        writeEntry("idea", "IDEA", (home / "idea/bin/idea.sh").string() + " %f");
+        writeEntry("zotero", "Zotero", (home / "zotero/zotero").string() + " -url %U");
+        writeEntry("tool", "Tool", (home / ".local/bin/tool").string());
         writeFile(root_ / "uptime", "86400.00 500000.00\n");
         const std::string status = Files::read("/proc/self/status").value_or("");
         for (int i = 0; i < count; ++i) {
             const int pid = 100 + i * 3;
             const bool kernel = i % 5 == 0;
             const std::string app = "app" + Numbers::toText(i % 40);
-            const std::string exe = i % 2 ? (base_ / "usr/lib" / app / (app + "-helper")).string()
-                                          : "/usr/sbin/daemon" + Numbers::toText(i);
+            const std::string exe = i % 10 == 3 ? (home / homePrograms[i % std::size(homePrograms)]).string()
+                                    : i % 2     ? (base_ / "usr/lib" / app / (app + "-helper")).string()
+                                                : "/usr/sbin/daemon" + Numbers::toText(i);
             const std::string comm = kernel ? "kworker/" + Numbers::toText(i) : app;
             const fs::path folder = root_ / Numbers::toText(pid);
             fs::create_directory(folder);
@@ -143,16 +164,31 @@ public:
     ~GeneratedProc() { fs::remove_all(base_); }
 
     const fs::path& root() const { return root_; }
+    // The system's shared folders under the tree, and its home folder's.
     std::shared_ptr<DesktopApps> apps() const
     {
-        return std::make_shared<DesktopApps>(
-            DesktopApps::Places{.applicationFolders = {base_ / "applications"},
-                                .configFolders = {},
-                                .searchPath = {base_ / "usr/bin"},
-                                .sharedFolders = SharedFolders({base_ / "usr/bin", base_ / "usr/lib"}, {})});
+        const std::map<std::string, std::string> environment{{"HOME", (base_ / "home/me").string()},
+                                                             {"PATH", (base_ / "usr/bin").string()}};
+        const auto shared = SharedFolders::session(
+            [&](const char* name) {
+                const auto found = environment.find(name);
+                return found == environment.end() ? nullptr : found->second.c_str();
+            },
+            base_);
+        return std::make_shared<DesktopApps>(DesktopApps::Places{.applicationFolders = {base_ / "applications"},
+                                                                 .configFolders = {},
+                                                                 .searchPath = {base_ / "usr/bin"},
+                                                                 .sharedFolders = shared});
     }
 
 private:
+    void writeEntry(const std::string& id, const std::string& name, const std::string& exec) const
+    {
+        writeFile(base_ / "applications" / (id + ".desktop"), "[Desktop Entry]\nType=Application\nName=" + name
+                                                                  + "\nExec=" + exec + "\nIcon=" + id
+                                                                  + "\nCategories=Utility;\n");
+    }
+
     fs::path base_;
     fs::path root_;
 };

@@ -9,14 +9,20 @@ packages=(
   nlohmann-json3-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libxcb-res0-dev libsystemd-dev
-  xdg-utils libglib2.0-bin iproute2 iw desktop-file-utils
   qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
   # Not linked, but Qt's CMake package looks for it and says so on every configure without it.
   libxkbcommon-dev
   fonts-dejavu-core
-  # What the quit tests run: an X server, a window manager, a session bus, a Tk editor,
-  # a GTK app, and the sandbox, launcher and D-Bus proxy apps are started through.
-  xvfb openbox dbus-daemon tk8.6 python3-gi gir1.2-gtk-3.0 bubblewrap xdg-dbus-proxy
+  # Each program the app or a test starts comes from the package `dpkg -S` names for it
+  # under the name it is started by (tk8.6 alone gives wish8.6, not wish). Programs of
+  # Debian's essential packages (sh, bash, coreutils, grep, unshare) are always there; the
+  # desktops' own settings panels are left to each desktop, and a missing one is reported.
+  # The app: xdg-open, gio, ss, iw, ps.
+  xdg-utils libglib2.0-bin iproute2 iw procps
+  # The tests: the desktop entry's validator; for the quit tests an X server, a window
+  # manager, a session bus, a Tk editor, a GTK app, and the sandbox (bwrap) and D-Bus
+  # proxy apps are started through.
+  desktop-file-utils xvfb openbox dbus-daemon tk python3 python3-gi gir1.2-gtk-3.0 bubblewrap xdg-dbus-proxy
 )
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)

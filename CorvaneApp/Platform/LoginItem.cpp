@@ -1,7 +1,7 @@
 #include "CorvaneApp/Platform/LoginItem.hpp"
 
-#include "Core/Files.hpp"
-#include "CorvaneApp/KeptFile.hpp"
+#include "Core/OwnFile.hpp"
+#include "CorvaneApp/ChoicesFile.hpp"
 #include "CorvaneApp/Logging.hpp"
 #include "Platform/Apps/DesktopEntry.hpp"
 
@@ -9,7 +9,11 @@
 #include <QList>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace corvane {
@@ -26,30 +30,115 @@ bool noEntry(const QByteArray& text)
     return !text.isEmpty() && DesktopEntry::parse(text.toStdString()).empty();
 }
 
+// The program an entry starts when it is not this app's. The app's is one of the app's
+// name (an entry of the person's may name it by its name alone, or where another machine
+// keeps it); an entry without one starts no other program either (one the app hid
+// that held nothing).
+std::optional<std::string> otherProgram(const QByteArray& text, const QString& executable)
+{
+    const auto exec = DesktopEntry::value(DesktopEntry::parse(text.toStdString()), "Exec");
+    if (exec.empty())
+        return std::nullopt;
+    const auto arguments = DesktopEntry::execArguments(exec);
+    if (!arguments.empty() &&
+        std::filesystem::path(arguments.front()).filename() == ChoicesFile::pathOf(executable).filename())
+        return std::nullopt;
+    return arguments.empty() ? exec : arguments.front();
+}
+
+// Another app's entry in this one's place (a link to another app's entry) is never written.
+void refuseOthers(const QByteArray& text, const QString& executable)
+{
+    if (const auto other = otherProgram(text, executable))
+        throw std::system_error(EPERM, std::generic_category(), "it starts " + *other + ", not this app");
+}
+
+// The lines of an entry and which of them are in its main group.
+struct Lines {
+    explicit Lines(const QByteArray& text) : lines(text.split('\n')), inMain(lines.size(), false)
+    {
+        bool main = false;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            if (line.startsWith('[')) {
+                main = line == "[Desktop Entry]";
+                if (main && header < 0)
+                    header = i;
+            } else {
+                inMain[i] = main;
+            }
+        }
+    }
+
+    // The key of a main-group line ("Hidden" of "Hidden = true"), else nothing.
+    QByteArray key(qsizetype i) const
+    {
+        const qsizetype equals = lines[i].indexOf('=');
+        return inMain[i] && equals > 0 ? lines[i].first(equals).trimmed() : QByteArray();
+    }
+    QByteArray value(qsizetype i) const { return lines[i].sliced(lines[i].indexOf('=') + 1).trimmed(); }
+
+    void insertAfterHeader(const QList<QByteArray>& added)
+    {
+        lines.insert(header + 1, added.size(), QByteArray());
+        inMain.insert(header + 1, added.size(), true);
+        std::copy(added.begin(), added.end(), lines.begin() + header + 1);
+    }
+
+    QList<QByteArray> lines;
+    QList<bool> inMain;
+    qsizetype header = -1;
+};
+
 // The entry's text with "Hidden=true" in its main group, in place of any "Hidden" line
 // there, every other line as it was.
 QByteArray hidden(const QByteArray& text)
 {
-    QList<QByteArray> lines = text.split('\n');
-    qsizetype header = -1;
-    bool inMain = false;
+    Lines entry(text);
+    if (entry.header < 0)
+        return "[Desktop Entry]\nHidden=true\n";
     bool replaced = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        if (line.startsWith('[')) {
-            inMain = line == "[Desktop Entry]";
-            if (inMain && header < 0)
-                header = i;
-        } else if (inMain && line.startsWith("Hidden") && line.mid(6).trimmed().startsWith('=')) {
-            lines[i] = "Hidden=true";
+    for (qsizetype i = 0; i < entry.lines.size(); ++i) {
+        if (entry.key(i) == "Hidden") {
+            entry.lines[i] = "Hidden=true";
             replaced = true;
         }
     }
-    if (header < 0)
-        return "[Desktop Entry]\nHidden=true\n";
     if (!replaced)
-        lines.insert(header + 1, "Hidden=true");
-    return lines.join('\n');
+        entry.insertAfterHeader({"Hidden=true"});
+    return entry.lines.join('\n');
+}
+
+// The entry's text switched on: in its main group "Hidden=true" gone,
+// "X-GNOME-Autostart-enabled=false" made true, and what an entry needs to start the app
+// (its type, name and program) taken from the app's own entry (`own`) where it has none,
+// after its header; every other line as it was.
+QByteArray shown(const QByteArray& text, const QByteArray& own)
+{
+    Lines entry(text);
+    if (entry.header < 0)
+        return own;
+    for (qsizetype i = entry.lines.size() - 1; i >= 0; --i) {
+        const QByteArray key = entry.key(i);
+        if (key == "Hidden" && entry.value(i) == "true") {
+            entry.lines.remove(i);
+            entry.inMain.remove(i);
+        } else if (key == "X-GNOME-Autostart-enabled" && entry.value(i) == "false") {
+            entry.lines[i] = key + "=true";
+        }
+    }
+    const Lines app(own);
+    QList<QByteArray> missing;
+    for (qsizetype i = 0; i < app.lines.size(); ++i) {
+        const QByteArray key = app.key(i);
+        bool present = key != "Type" && key != "Name" && key != "Exec";
+        for (qsizetype j = 0; j < entry.lines.size() && !present; ++j)
+            present = entry.key(j) == key;
+        if (!present)
+            missing.append(app.lines[i]);
+    }
+    entry.insertAfterHeader(missing);
+    return entry.lines.join('\n');
 }
 
 // An Exec argument: quoted when it holds a reserved character, with the characters
@@ -106,12 +195,13 @@ QString LoginItem::entryPath() const
 bool LoginItem::isEnabled() const
 {
     // Read as the settings file is: only the person's own file, opened once.
-    const auto found = Files::readKept(KeptFile::pathOf(entryPath()), DesktopEntry::maxBytes);
-    if (found.place != Files::Place::file)
+    const auto found = OwnFile::read(ChoicesFile::pathOf(entryPath()), DesktopEntry::maxBytes);
+    if (found.place != OwnFile::Place::file)
         return false;
     const auto keys = DesktopEntry::parse(found.content);
     return !keys.empty() && !DesktopEntry::isTrue(keys, "Hidden") &&
-           DesktopEntry::value(keys, "X-GNOME-Autostart-enabled") != "false";
+           DesktopEntry::value(keys, "X-GNOME-Autostart-enabled") != "false" &&
+           !otherProgram(QByteArray::fromStdString(found.content), executable_);
 }
 
 QString LoginItem::entryText(const QString& executable)
@@ -132,16 +222,20 @@ bool LoginItem::registerApp()
     if (executable_.isEmpty())
         return false;
     const QString path = entryPath();
-    const QByteArray text = entryText(executable_).toUtf8();
+    const QByteArray own = entryText(executable_).toUtf8();
     try {
         // Bytes that are no entry at all are kept aside rather than replaced; an entry of
-        // the person's own, wherever a link leads, is written over where it lies.
-        KeptFile::write(
+        // the person's own, wherever a link leads, is switched on where it lies, every
+        // line of theirs kept.
+        ChoicesFile::write(
             path, DesktopEntry::maxBytes, what,
             [&](const QByteArray* current) -> std::optional<QByteArray> {
-                if (current && noEntry(*current))
+                if (!current || current->isEmpty())
+                    return own;
+                if (noEntry(*current))
                     return std::nullopt;
-                return text;
+                refuseOthers(*current, executable_);
+                return shown(*current, own);
             },
             notAnEntry);
         return true;
@@ -155,35 +249,42 @@ bool LoginItem::unregisterApp()
 {
     const QString path = entryPath();
     try {
-        const auto kept = Files::Kept::find(KeptFile::pathOf(path), DesktopEntry::maxBytes);
-        const Files::Found& found = kept.found();
+        const auto own = OwnFile::find(ChoicesFile::pathOf(path), DesktopEntry::maxBytes);
+        const OwnFile::Found& found = own.found();
         switch (found.place) {
-        case Files::Place::empty:
+        case OwnFile::Place::empty:
             return true;
-        case Files::Place::folder:
+        case OwnFile::Place::folder:
             return false;
-        case Files::Place::file:
+        case OwnFile::Place::file:
+            // Another app's entry does not start this one: it is off, and stays as it is.
+            if (otherProgram(QByteArray::fromStdString(found.content), executable_))
+                return true;
             if (!found.linked) {
-                kept.remove();
+                own.remove();
                 return true;
             }
             // A link into the person's own files stays a link, and their copy stays
             // current: the entry it leads to is hidden, as the session reads it.
-            KeptFile::write(
+            ChoicesFile::write(
                 path, DesktopEntry::maxBytes, what,
-                [](const QByteArray* current) -> std::optional<QByteArray> {
+                [&](const QByteArray* current) -> std::optional<QByteArray> {
                     if (!current || noEntry(*current))
                         return std::nullopt;
+                    refuseOthers(*current, executable_);
                     return hidden(*current);
                 },
                 notAnEntry);
             return true;
-        case Files::Place::tooLarge:
-        case Files::Place::notYours:
-        case Files::Place::notRegular:
-        case Files::Place::unreadable:
+        case OwnFile::Place::unavailable:
+            qCWarning(settingsLog, "autostart entry %s %s; it is left as it is", qPrintable(path),
+                      ChoicesFile::problem(found, DesktopEntry::maxBytes).c_str());
+            return false;
+        case OwnFile::Place::tooLarge:
+        case OwnFile::Place::notYours:
+        case OwnFile::Place::notRegular:
             // No entry of the person's: moved out of the session's way, kept all the same.
-            return KeptFile::setAside(kept, path, what, KeptFile::problem(found, DesktopEntry::maxBytes));
+            return ChoicesFile::setAside(own, path, what, ChoicesFile::problem(found, DesktopEntry::maxBytes));
         }
     } catch (const std::system_error& error) {
         qCWarning(settingsLog, "autostart entry %s cannot be switched off (%s)", qPrintable(path), error.what());

@@ -90,10 +90,12 @@ const DesktopApp& AppClaims::makeApp(const std::string& root, const Claimants& c
 {
     if (!named)
         named = best(claimants);
-    const auto& program = named->service.path.empty() ? named->exec.path : named->service.path;
-    const auto& app = index_.add(DesktopApp{{root, named->name, program, named->regular()},
-                                            named->entry,
-                                            named->exec.runsOthers() && !named->terminalEmulator});
+    const bool served = !named->service.path.empty();
+    const auto& started = served ? named->service : named->exec;
+    const auto& app = index_.add(DesktopApp{
+        {root, named->name, started.path, named->regular(), started.script.empty() ? "" : started.script.front()},
+        named->entry,
+        named->exec.runsOthers() && !named->terminalEmulator});
     for (const AppEntry* claimant : claimants)
         appOf_.emplace(claimant, &app);
     return app;
@@ -119,8 +121,10 @@ void AppClaims::claimFolders()
     }
 }
 
-// Without a plain entry the program's processes in no entry's mode are left to its
-// folder.
+// A plain entry names the app in every mode. Without one, each mode an app is started
+// in is an app of its own, unless they are all one app's: then every mode is that app's
+// but those entries no app claims name (a hidden one's). A null app leaves the mode to
+// no app. The program's processes in none of these modes are left to its folder.
 AppClaims::ModeApps AppClaims::claimModes(const std::string& file, const Modes& modes)
 {
     ModeApps claims;
@@ -132,6 +136,28 @@ AppClaims::ModeApps AppClaims::claimModes(const std::string& file, const Modes& 
             const DesktopApp* app = made(plain->second.front());
             claims.emplace_back(std::vector<std::string>{}, app ? app : &makeApp(file, all, best(plain->second)));
         }
+        return claims;
+    }
+    Claimants claiming;
+    std::set<const DesktopApp*> apps;  // those made already, null for a mode none is made for
+    std::size_t claimingModes = 0;
+    for (const auto& [options, claimants] : modes) {
+        if (claimsShared(claimants)) {
+            claiming.insert(claiming.end(), claimants.begin(), claimants.end());
+            apps.insert(made(claimants.front()));
+            ++claimingModes;
+        }
+    }
+    if (claimingModes == 0)
+        return claims;
+    if (claimingModes == 1 || (apps.size() == 1 && *apps.begin())) {
+        const DesktopApp* app = *apps.begin();
+        if (!app)
+            app = &makeApp(file, claiming);
+        // Every mode last: the builder drops the claim of a mode that one of every mode covers.
+        for (const auto& [options, claimants] : modes)
+            claims.emplace_back(options, claimsShared(claimants) ? app : nullptr);
+        claims.emplace_back(std::vector<std::string>{}, app);
         return claims;
     }
     for (const auto& [options, claimants] : modes) {
@@ -148,8 +174,12 @@ void AppClaims::claimPrograms()
     for (const auto& [path, modes] : byProgram_) {
         if (appFolder(folderOf(path)))
             continue;
-        for (const auto& [options, app] : claimModes(path, modes))
-            index_.claimMode(path, options, *app);
+        for (const auto& [options, app] : claimModes(path, modes)) {
+            if (app)
+                index_.claimMode(path, options, *app);
+            else
+                index_.leave(path, options);
+        }
     }
 }
 
@@ -163,8 +193,12 @@ void AppClaims::claimScripts()
             for (const AppEntry* claimant : claimants) {
                 index_.interpreter(claimant->exec.path);
                 for (const auto& name : claimant->exec.script) {
-                    for (const auto& [claimed, app] : claims)
-                        index_.claimScript(name, claimed, *app);
+                    for (const auto& [claimed, app] : claims) {
+                        if (app)
+                            index_.claimScript(name, claimed, *app);
+                        else
+                            index_.leaveScript(name, claimed);
+                    }
                 }
             }
         }
@@ -173,7 +207,8 @@ void AppClaims::claimScripts()
 
 // Every entry names an app: one whose program cannot be told apart is still its app
 // where a session unit names it. The program the D-Bus service named as a regular
-// app starts is that app's in the service's mode, unless an entry claims it so.
+// app starts is that app's in the service's mode, unless an entry claims it so; so is
+// the sandbox launcher its entry starts the program through, which waits for it.
 void AppClaims::claimEntriesAndServices()
 {
     for (const auto& entry : entries_) {
@@ -181,8 +216,12 @@ void AppClaims::claimEntriesAndServices()
         if (!app)
             app = &makeApp(entry.id, {&entry});
         index_.claimEntry(entry.id, *app);
-        if (!entry.service.path.empty() && app->app.regular)
+        if (!app->app.regular)
+            continue;
+        if (!entry.service.path.empty())
             index_.claimMode(entry.service.path, entry.service.options, *app);
+        if (!entry.exec.launcher.empty())
+            index_.claimMode(entry.exec.launcher, entry.exec.launcherOptions, *app);
     }
 }
 
@@ -191,7 +230,7 @@ void AppClaims::claimEntriesAndServices()
 void AppClaims::claimSessionModes(const std::vector<StartedProgram>& sessionModes)
 {
     for (const auto& mode : sessionModes)
-        index_.leaveToSession(mode.path, mode.options);
+        index_.leave(mode.path, mode.options);
 }
 
 } // namespace corvane

@@ -19,10 +19,12 @@ namespace corvane {
 //   entries lie in (a libexec folder, a runtime's bin). A folder only hidden entries
 //   name is no app's: it may hold the session's other programs. Their program is;
 // - else by name, in the modes the entries start it in: a plain entry names the
-//   app in every mode, otherwise each mode is an app of its own. A script claims the
+//   app in every mode, as do entries that are all one app's but in the modes entries
+//   no app claims name; otherwise each mode is an app of its own. A script claims the
 //   processes of the interpreters that run it.
-// An entry's D-Bus service program claims in its mode too, and the modes a part of the
-// session starts a program in are no app's.
+// An entry's D-Bus service program and the sandbox launcher it starts its program
+// through claim in their modes too, and the modes a part of the session starts a
+// program in are no app's.
 class AppClaims {
 public:
     static std::shared_ptr<const DesktopAppIndex> index(const std::vector<AppEntry>& entries,

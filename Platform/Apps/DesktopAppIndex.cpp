@@ -145,13 +145,18 @@ void DesktopAppIndex::Builder::interpreter(const std::string& program)
     index_->interpreters_.insert(program);
 }
 
-void DesktopAppIndex::Builder::leaveToSession(const std::string& program, const std::vector<std::string>& options)
+void DesktopAppIndex::Builder::leave(const std::string& program, const std::vector<std::string>& options)
 {
-    insert(index_->programs_[program], {options, ModeClaim::By::session, nullptr});
+    insert(index_->programs_[program], {options, ModeClaim::By::none, nullptr});
 }
 
-// Longest options first, so that the first match is the longest; of equal ones the
-// session's first, then the earliest app's.
+void DesktopAppIndex::Builder::leaveScript(const std::string& script, const std::vector<std::string>& options)
+{
+    insert(index_->scripts_[script], {options, ModeClaim::By::none, nullptr});
+}
+
+// Longest options first, so that the first match is the longest; of equal ones no
+// app's first, then the earliest app's.
 void DesktopAppIndex::Builder::insert(ModeClaims& claims, ModeClaim claim)
 {
     const auto known = std::any_of(claims.begin(), claims.end(), [&](const ModeClaim& other) {
@@ -160,7 +165,7 @@ void DesktopAppIndex::Builder::insert(ModeClaims& claims, ModeClaim claim)
     if (claim.by == ModeClaim::By::app && known)
         return;
     const auto size = claim.options.size();
-    const auto at = claim.by == ModeClaim::By::session
+    const auto at = claim.by == ModeClaim::By::none
                         ? std::find_if(claims.begin(), claims.end(), [&](const ModeClaim& c) { return c.options.size() <= size; })
                         : std::find_if(claims.begin(), claims.end(), [&](const ModeClaim& c) { return c.options.size() < size; });
     claims.insert(at, std::move(claim));

@@ -33,7 +33,7 @@ struct DesktopApp {
 // script a shell or an interpreter runs, else its program, with the longest of the
 // program's modes (the literal options an entry starts it with) its arguments begin
 // with. A program a part of the session runs in a mode of its own (an autostart
-// entry's options) is no app's in that mode. A process no mode claims belongs to the
+// entry's options), or that an entry no app claims names, is no app's in that mode. A process no mode claims belongs to the
 // app folder holding its program, the innermost one below the first shared folder
 // (SharedFolders), unless it runs a shell or a terminal multiplexer. Only a process
 // none of this claims is claimed by its session unit, and only by an app whose unit
@@ -57,14 +57,15 @@ private:
     using Map = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
 
     // Whose the processes of a program started with these options are: an app's, or,
-    // in a mode a part of the session starts the program in, no app's.
+    // in a mode a part of the session starts the program in or an entry no app claims
+    // names, no app's.
     struct ModeClaim {
-        enum class By { app, session };
+        enum class By { app, none };
         std::vector<std::string> options;
         By by = By::app;
         const DesktopApp* app = nullptr;  // the claiming app, with By::app
     };
-    using ModeClaims = std::vector<ModeClaim>;  // longest options first; the session's first among equals
+    using ModeClaims = std::vector<ModeClaim>;  // longest options first; no app's first among equals
 
     explicit DesktopAppIndex(SharedFolders sharedFolders);
 
@@ -107,7 +108,9 @@ public:
     void interpreter(const std::string& program);
     // The processes of `program` whose options begin with `options` are no app's, unless
     // an app claims a longer mode of it.
-    void leaveToSession(const std::string& program, const std::vector<std::string>& options);
+    void leave(const std::string& program, const std::vector<std::string>& options);
+    // As leave, for the processes of interpreters running the script `script`.
+    void leaveScript(const std::string& script, const std::vector<std::string>& options);
 
     std::shared_ptr<const DesktopAppIndex> build() &&;
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // What kind of program a path runs, told by its last path component: those that run
 // whatever a person or an entry gives them, whose processes say nothing of the app
@@ -23,6 +25,17 @@ bool isShellOrMultiplexer(std::string_view program);
 // flatpak, wine …). An entry starting one is found by the script it runs or by its
 // session unit, never by every process running that program.
 bool isRunner(std::string_view program);
+
+// A sandbox launcher: starts the program named after its own options in namespaces
+// of its own and, unless it execs it (unshare without --fork), waits for it: bwrap,
+// unshare.
+bool isSandboxLauncher(std::string_view program);
+
+// The program among a sandbox launcher's options: the first argument that is neither
+// one of its options nor an option's value (bwrap's take up to three, unshare's one);
+// none (`options.end()`) when it names none.
+std::vector<std::string>::const_iterator launchedProgram(std::string_view launcher,
+                                                         const std::vector<std::string>& options);
 
 // How a shell takes one of its options (an argument starting with "-" or "+").
 enum class ShellOption {

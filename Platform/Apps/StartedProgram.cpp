@@ -40,6 +40,14 @@ StartedProgram StartedProgram::of(const std::vector<std::string>& arguments, con
     result.options.assign(arguments.begin() + 1, arguments.end());
     if (result.path.empty())
         return result;
+    if (isSandboxLauncher(result.path)) {
+        if (const auto program = launchedProgram(result.path, result.options); program != result.options.end()) {
+            auto started = of(std::vector<std::string>(program, result.options.cend()), searchPath);
+            started.launcher = std::move(result.path);
+            started.launcherOptions = std::move(result.options);
+            return started;
+        }
+    }
     if (auto words = shebang(result.path); !words.empty()) {
         std::string found = arguments.front();
         if (found.find('/') == std::string::npos) {
@@ -70,7 +78,7 @@ StartedProgram StartedProgram::of(const std::vector<std::string>& arguments, con
 
 bool StartedProgram::runsOthers() const
 {
-    return !script.empty() || isRunner(path);
+    return !script.empty() || !launcher.empty() || isRunner(path);
 }
 
 std::string StartedProgram::ownFile() const

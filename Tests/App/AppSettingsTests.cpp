@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -227,7 +228,7 @@ TEST(AppSettingsWrites, AChangeThatCannotBeWrittenHoldsAndIsWrittenLater)
 
 namespace {
 
-// 64 KiB that QSettings cannot read, the same every run.
+// 64 KiB of which QSettings reads no key (it holds no "="), the same every run.
 std::string garbage()
 {
     std::string bytes(64 * 1024, '\0');
@@ -235,6 +236,8 @@ std::string garbage()
     for (char& byte : bytes) {
         state = state * 1664525 + 1013904223;
         byte = static_cast<char>(state >> 24);
+        if (byte == '=')
+            byte = '-';
     }
     return bytes;
 }
@@ -249,9 +252,9 @@ std::string justTooLarge()
 
 } // namespace
 
-// Whatever stands at the settings file's place and is no settings file of the person's:
-// the app starts from the defaults, keeps what stood there under a new name and says
-// where, and writes its next change to a plain file of its own. Nothing is opened that
+// Whatever stands at the settings file's place and is for good no settings file of the
+// person's: the app starts from the defaults, keeps what stood there under a new name and
+// says where, and writes its next change to a plain file of its own. Nothing is opened that
 // could hold it up, nothing large is read, nothing is written through to where a link
 // points.
 TEST(AppSettingsFile, WhatCannotBeReadAsSettingsIsSetAsideAndTheDefaultsHold)
@@ -279,7 +282,8 @@ TEST(AppSettingsFile, WhatCannotBeReadAsSettingsIsSetAsideAndTheDefaultsHold)
              EXPECT_EQ(tree.read(aside.filename().string()), justTooLarge());
          },
          " is too large (65537 bytes, over the bound of 65536)"},
-        {"unreadable bytes", [](auto&, const fs::path& file) { std::ofstream(file, std::ios::binary) << garbage(); },
+        {"bytes that are no settings",
+         [](auto&, const fs::path& file) { std::ofstream(file, std::ios::binary) << garbage(); },
          [](const FakeTree& tree, const fs::path& aside) {
              EXPECT_EQ(tree.read(aside.filename().string()), garbage());
          },
@@ -295,13 +299,6 @@ TEST(AppSettingsFile, WhatCannotBeReadAsSettingsIsSetAsideAndTheDefaultsHold)
              EXPECT_EQ(tree.read("elsewhere/settings.ini"), "[General]\nonboarded=true\n");
          },
          " is not yours ("},
-        {"a link to nothing",
-         [](const FakeTree& tree, const fs::path& file) { fs::create_symlink(tree.path("elsewhere/missing"), file); },
-         [](const FakeTree& tree, const fs::path& aside) {
-             EXPECT_TRUE(fs::is_symlink(aside));
-             EXPECT_FALSE(fs::exists(tree.path("elsewhere/missing")));
-         },
-         " is not a regular file (a link leads to %/elsewhere, which is not there)"},
         {"a link to /dev/null", [](auto&, const fs::path& file) { fs::create_symlink("/dev/null", file); },
          [](auto&, const fs::path& aside) {
              EXPECT_EQ(fs::read_symlink(aside), "/dev/null");
@@ -343,6 +340,62 @@ TEST(AppSettingsFile, WhatCannotBeReadAsSettingsIsSetAsideAndTheDefaultsHold)
         AppSettings again(QString::fromStdString(file.string()), executor);
         EXPECT_TRUE(again.onboarded());
         EXPECT_FALSE(again.showMenuBar());
+    }
+}
+
+// What cannot be read for now is no fault of the file: a link to a store not mounted
+// yet, a file the person cannot read (as after any error but a missing entry). It is
+// left as it is, and the log says so once; the app runs on the defaults, and its
+// changes hold until the file can be read, then are written over what it holds.
+TEST(AppSettingsFile, WhatCannotBeReadForNowIsLeftAsItIs)
+{
+    const auto store = [](const FakeTree& tree) {
+        tree.write("store/Corvane.conf", "[General]\nmine=keep\nkeepUsageHistory=false\n");
+    };
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<void>(const FakeTree&)> plant;  // what holds while the app starts
+        std::function<void(const FakeTree&)> restore;                 // after which it can be read
+        const char* why;                                              // % for the tree
+    } cases[]{
+        {"a link to a store not mounted yet", [](auto&) { return nullptr; }, store,
+         "a link leads to %/store, which is not there"},
+        {"a file the person cannot read",
+         [&](const FakeTree& tree) -> std::shared_ptr<void> {
+             store(tree);
+             fs::permissions(tree.path("store/Corvane.conf"), fs::perms::none);
+             return std::make_shared<ReadOnlyFolder>(tree.path("store"));
+         },
+         [](const FakeTree& tree) { fs::permissions(tree.path("store/Corvane.conf"), fs::perms::owner_all); },
+         "cannot open %/store/Corvane.conf: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTree tree;
+        const auto link = tree.symlink("config/Corvane.conf", tree.path("store/Corvane.conf"));
+        StepExecutor executor;
+        LogCapture log("settings");
+        std::unique_ptr<AppSettings> settings;
+        {
+            const auto holding = c.plant(tree);
+            settings = std::make_unique<AppSettings>(qpath(link), executor);
+        }
+        EXPECT_TRUE(settings->keepUsageHistory());
+        ASSERT_EQ(log.lines().size(), 1u);
+        QByteArray why = QByteArray(c.why).replace("%", QByteArray::fromStdString(tree.path()));
+        EXPECT_TRUE(log.lines()[0].contains(" is not available now (")) << log.lines()[0].toStdString();
+        EXPECT_TRUE(log.lines()[0].contains(why)) << log.lines()[0].toStdString();
+
+        settings->setOnboarded(true);
+        executor.runAll();
+        EXPECT_TRUE(settings->onboarded());
+        c.restore(tree);
+        settings->writePending();  // as the quit does
+        executor.runAll();
+        EXPECT_EQ(fs::read_symlink(link), tree.path("store/Corvane.conf"));
+        EXPECT_EQ(tree.read("store/Corvane.conf"), "[General]\nkeepUsageHistory=false\nmine=keep\nonboarded=true\n");
+        EXPECT_TRUE(tree.entries("Corvane.conf.", "config").empty());
+        EXPECT_EQ(log.lines().size(), 1u);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "CorvaneApp/Platform/LoginItem.hpp"
 
-#include "Core/Files.hpp"
+#include "Core/OwnFile.hpp"
+#include "CorvaneApp/StartAtLogin.hpp"
 #include "Platform/Apps/DesktopEntry.hpp"
 #include "Tests/App/Support/LogCapture.hpp"
 #include "Tests/Support/FakeTree.hpp"
@@ -124,7 +125,7 @@ TEST(LoginItem, WhatIsNoEntryIsSetAsideBeforeTheEntryIsWritten)
          [](auto&, const fs::path& entry) {
              fs::create_symlink("/dev/null", entry);
              // never written through, as root would
-             ASSERT_EQ(Files::readKept(entry, DesktopEntry::maxBytes).place, Files::Place::notRegular);
+             ASSERT_EQ(OwnFile::read(entry, DesktopEntry::maxBytes).place, OwnFile::Place::notRegular);
          }},
     };
     for (const auto& c : cases) {
@@ -151,29 +152,12 @@ TEST(LoginItem, WhatIsNoEntryIsSetAsideBeforeTheEntryIsWritten)
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
-// Someone who keeps their autostart entry in a repository of their own links it into
-// place: it is read where it lies and written over there, and the link stays a link.
-TEST(LoginItem, AnEntryOfThePersonsOwnAtTheEndOfALinkIsWrittenWhereItLies)
-{
-    namespace fs = std::filesystem;
-    test::FakeTree tree;
-    const auto real = tree.write("dotfiles/corvane.desktop", "[Desktop Entry]\nExec=corvane\nHidden=true\n");
-    tree.symlink("autostart/corvane.desktop", real);
-    LoginItem item(QString::fromStdString(tree.path("autostart")), "/usr/bin/corvane");
-    EXPECT_FALSE(item.isEnabled());
-    test::LogCapture log("settings");
-    ASSERT_TRUE(item.registerApp());
-    EXPECT_TRUE(item.isEnabled());
-    EXPECT_TRUE(fs::is_symlink(item.entryPath().toStdString()));
-    EXPECT_EQ(DesktopEntry::value(DesktopEntry::read(real), "Exec"), "/usr/bin/corvane");
-    EXPECT_TRUE(log.lines().isEmpty());
-}
-
 // "Start at login" off and on again with the entry kept in the person's own files: the
 // link stays a link, and the switch is written through it, so their copy stays current.
-// Off hides the entry and keeps every other line of it; on writes it afresh. Once others
-// may change the way to it, off writes nothing there and sets the link aside.
-TEST(LoginItem, OffAndOnThroughALinkKeepTheLink)
+// Off hides the entry, on shows it again, and every other line of theirs stays; what an
+// entry needs to start the app and lacks is added. Once others may change the way to
+// it, off writes nothing there and sets the link aside.
+TEST(LoginItem, OffAndOnThroughALinkKeepTheLinkAndThePersonsLines)
 {
     namespace fs = std::filesystem;
     test::FakeTree tree;
@@ -181,17 +165,26 @@ TEST(LoginItem, OffAndOnThroughALinkKeepTheLink)
     const auto entry = tree.symlink("autostart/corvane.desktop", real);
     LoginItem item(QString::fromStdString(tree.path("autostart")), "/usr/bin/corvane");
     const std::string own = LoginItem::entryText("/usr/bin/corvane").toStdString();
+    const std::string needed = "[Desktop Entry]\nType=Application\nName=Corvane\n";
+    const std::string theirs = "Type=Application\nName=Corvane\nExec=corvane\nX-GNOME-Autostart-Delay=10\n";
     test::LogCapture log("settings");
     const struct {
         const char* name;
         std::string before;  // the entry through the link as switched on
-        std::string after;   // as switched off
+        std::string off;     // as switched off
+        std::string on;      // as switched on again
     } cases[]{
-        {"the app's own entry", own, "[Desktop Entry]\nHidden=true\n" + own.substr(16)},
+        {"the app's own entry", own, "[Desktop Entry]\nHidden=true\n" + own.substr(16), own},
+        {"the person's entry", "[Desktop Entry]\n" + theirs, "[Desktop Entry]\nHidden=true\n" + theirs,
+         "[Desktop Entry]\n" + theirs},
+        {"an entry the desktop switched off", "[Desktop Entry]\n" + theirs + "X-GNOME-Autostart-enabled=false\n",
+         "[Desktop Entry]\nHidden=true\n" + theirs + "X-GNOME-Autostart-enabled=false\n",
+         "[Desktop Entry]\n" + theirs + "X-GNOME-Autostart-enabled=true\n"},
         {"an entry hidden once before",
          "[Desktop Entry]\nExec=corvane\nHidden=false\n[Desktop Action x]\nHidden=false\n",
-         "[Desktop Entry]\nExec=corvane\nHidden=true\n[Desktop Action x]\nHidden=false\n"},
-        {"an empty file", "", "[Desktop Entry]\nHidden=true\n"},
+         "[Desktop Entry]\nExec=corvane\nHidden=true\n[Desktop Action x]\nHidden=false\n",
+         needed + "Exec=corvane\n[Desktop Action x]\nHidden=false\n"},
+        {"an empty file", "", "[Desktop Entry]\nHidden=true\n", needed + "Exec=/usr/bin/corvane\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,12 +192,12 @@ TEST(LoginItem, OffAndOnThroughALinkKeepTheLink)
         ASSERT_TRUE(item.unregisterApp());
         EXPECT_FALSE(item.isEnabled());
         EXPECT_EQ(fs::read_symlink(entry), real);
-        EXPECT_EQ(tree.read("dotfiles/corvane.desktop"), c.after);
+        EXPECT_EQ(tree.read("dotfiles/corvane.desktop"), c.off);
 
         ASSERT_TRUE(item.registerApp());
         EXPECT_TRUE(item.isEnabled());
         EXPECT_EQ(fs::read_symlink(entry), real);
-        EXPECT_EQ(tree.read("dotfiles/corvane.desktop"), own);
+        EXPECT_EQ(tree.read("dotfiles/corvane.desktop"), c.on);
     }
     EXPECT_TRUE(log.lines().isEmpty());
     EXPECT_EQ(tree.entries("", "autostart").size(), 1u);
@@ -214,5 +207,35 @@ TEST(LoginItem, OffAndOnThroughALinkKeepTheLink)
     ASSERT_TRUE(item.unregisterApp());
     EXPECT_FALSE(fs::exists(fs::symlink_status(entry)));
     EXPECT_EQ(tree.entries("corvane.desktop.unreadable-", "autostart").size(), 1u);
-    EXPECT_EQ(tree.read("dotfiles/corvane.desktop"), own);
+}
+
+// What the app's entry place leads to and is not its own to write: another app's entry
+// (switched on or hidden), which is never written, and an entry not there yet, which is
+// left as it is. For the app the item is off, and switching it on fails and says so.
+TEST(LoginItem, AnEntryThatIsNotTheAppsIsNeverWritten)
+{
+    namespace fs = std::filesystem;
+    const std::pair<const char*, const char*> cases[]{
+        {"another app's entry", "[Desktop Entry]\nType=Application\nName=Firefox\nExec=firefox %u\n"},
+        {"another app's hidden entry", "[Desktop Entry]\nName=Firefox\nExec=/usr/lib/firefox/firefox\nHidden=true\n"},
+        {"an entry not there yet", nullptr},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        test::FakeTree tree;
+        const auto target = tree.path("applications/firefox.desktop");
+        if (text)
+            tree.write("applications/firefox.desktop", text);
+        const auto entry = tree.symlink("autostart/corvane.desktop", target);
+        StartAtLogin setting(LoginItem(QString::fromStdString(tree.path("autostart")), "/usr/bin/corvane"));
+        test::LogCapture log("settings");
+        EXPECT_FALSE(setting.on());
+        EXPECT_EQ(setting.set(false), text != nullptr);  // nothing to switch off in another app's entry
+        EXPECT_FALSE(setting.set(true));
+        EXPECT_FALSE(setting.on());
+        EXPECT_EQ(log.lines().size(), text ? 1 : 2);
+        EXPECT_EQ(fs::read_symlink(entry), target);
+        EXPECT_EQ(text ? tree.read("applications/firefox.desktop") : std::string(), text ? text : "");
+        EXPECT_EQ(tree.entries("", "autostart").size(), 1u);
+    }
 }

@@ -134,17 +134,25 @@ TEST(ProcessCatalog, LaunchdLabelsMatchByStem)
 }
 
 // A bundle's helper in a system folder is the system's; an installed app a person starts
-// is theirs wherever its package put its programs; a part of the session is no app's.
-// The catalog wins where it names the process.
+// is theirs wherever its package put its programs, and known by its script where its
+// program is the interpreter running it; a part of the session is no app's. The catalog
+// wins where it names the process.
 TEST(ProcessCatalog, AGroupIsExplainedAsItsKindOfApp)
 {
-    const ProcessCatalog catalog({entry("browser", {}, {"/usr/lib/firefox-esr/"}), entry("shell", {"bash"})});
+    const ProcessCatalog catalog({entry("browser", {}, {"/usr/lib/firefox-esr/"}), entry("shell", {"bash"}),
+                                  entry("python", {"python3.11"}), entry("meld", {"meld"})});
     const struct {
         std::optional<AppKind> kind;  // none for a lone process
         std::string path;
         std::string title;
         Verdict verdict;
+        std::string program{}, script{};  // the installed app's
     } cases[] = {
+        {AppKind::installedApp, "/usr/bin/python3.11", "Part of Viewer", Verdict::safe, "/usr/bin/python3.11", "/usr/bin/viewer"},
+        {AppKind::installedApp, "/usr/bin/python3.11", "meld title", Verdict::review, "/usr/bin/python3.11", "/usr/bin/meld"},
+        {AppKind::installedApp, "/usr/bin/python3.11", "python title", Verdict::review, "/usr/bin/python3.11"},
+        // The launcher script's shell has gone: what is left runs no script of the app's.
+        {AppKind::installedApp, "/usr/bin/python3.11", "python title", Verdict::review, "/usr/bin/dash", "/opt/v/run.sh"},
         {AppKind::bundle, "/Applications/Viewer.app/Contents/MacOS/Viewer", "Part of Viewer", Verdict::safe},
         {AppKind::bundle, "/usr/libexec/viewerd", "Part of macOS", Verdict::leave},
         {AppKind::installedApp, "/usr/bin/evince", "Part of Viewer", Verdict::safe},
@@ -161,6 +169,8 @@ TEST(ProcessCatalog, AGroupIsExplainedAsItsKindOfApp)
         if (c.kind) {
             group.appPath = "/Applications/Viewer.app";
             group.appKind = *c.kind;
+            group.program = c.program;
+            group.script = c.script;
         }
         const auto explanation = catalog.explain(group);
         EXPECT_EQ(explanation.title, c.title) << c.path;

@@ -79,6 +79,10 @@ TEST(DesktopAppProcesses, EachRowIsOfTheAppThatClaimsItsProgram)
     const auto tool = program(".cargo/bin/tool");
     entry("tool", "Name=Tool\nExec=" + tool);
     entry("data-tool", "Name=Data Tool\nExec=" + program(".local/share/data-tool"));
+    const auto idle = "import time\ntime.sleep(600)\n";
+    const auto notes = home.write(".local/bin/notekeeper", std::string("#!/usr/bin/python3\n") + idle);
+    fs::permissions(notes, fs::perms::owner_exec, fs::perm_options::add);
+    entry("notekeeper", "Name=Note Keeper\nExec=" + notes);
 
     const std::pair<std::vector<std::string>, std::string> processes[] = {
         // A package puts an app's program in /usr/bin as often as in a folder of its own:
@@ -87,9 +91,13 @@ TEST(DesktopAppProcesses, EachRowIsOfTheAppThatClaimsItsProgram)
         {{"/usr/bin/sleep", "600"}, "Sleeper · Part of Sleeper · safe · Quit"},
         {{"/usr/bin/sleep", "601"}, "sleep · Part of macOS · leave"},
         {{"/usr/bin/tail", "-f", "/dev/null"}, "tail · Part of macOS · leave"},
-        // An entry starting a shell script claims the shell running it, not one started
-        // with that file as an option's value, nor an interactive one.
-        {{"/usr/bin/bash", script}, "Sync · Command shell · review"},
+        // An entry starting a script claims the shell or interpreter running it, known by
+        // the script; not a shell started with that file as an option's value, nor an
+        // interactive one, nor a script no entry names.
+        {{"/usr/bin/bash", script}, "Sync · Part of Sync · safe · Quit"},
+        {{notes, "600"}, "Note Keeper · Part of Note Keeper · safe · Quit"},
+        {{"/usr/bin/python3", home.write("scratch.py", idle)},
+         fs::canonical("/usr/bin/python3").filename().string() + " · Python program · review"},
         {{"/usr/bin/bash", "--rcfile", script, "-i"}, "bash · Command shell · review"},
         {{"/usr/bin/bash", "-i", script}, "bash · Command shell · review"},
         // A person's tool folders are shared whatever PATH says: an entry's program there

@@ -104,25 +104,51 @@ TEST(ProgramKinds, TheScriptIsTheFirstArgumentThatIsNoOptionNorAnOptionsValue)
     EXPECT_EQ(scriptArgument("/usr/bin/python3.11", python), python.begin() + 1);
 }
 
-// What the walk out from a program stops at, and which folders are no app's own.
-TEST(SharedFolders, AreTheListedAndAPersonsToolFolders)
+// The program a sandbox launcher starts follows its options and their values.
+TEST(ProgramKinds, ALaunchersProgramFollowsItsOptionsAndTheirValues)
 {
+    using Arguments = std::vector<std::string>;
+    const std::tuple<std::string_view, Arguments, std::string_view> cases[] = {
+        {"/usr/bin/bwrap", {"--setenv", "A", "1", "--chmod", "0700", "/x", "--overlay", "/a", "/b", "/c", "viewer"}, "viewer"},
+        {"/usr/bin/bwrap", {"--bind", "/", "/", "--unshare-pid", "--", "--viewer"}, "--viewer"},
+        {"/usr/bin/bwrap", {"--ro-bind", "/"}, ""},
+        {"/usr/bin/unshare", {"-r", "--root", "/srv", "-fw", "/tmp", "viewer", "-w"}, "viewer"},
+        {"/usr/bin/unshare", {"--root=/srv", "-fR/srv", "--net=/run/netns/x", "--", "-viewer"}, "-viewer"},
+        {"/usr/bin/unshare", {"--fork"}, ""},
+    };
+    for (const auto& [launcher, options, expected] : cases) {
+        const auto program = launchedProgram(launcher, options);
+        EXPECT_EQ(program == options.end() ? "" : *program, expected) << launcher << " " << options.front();
+    }
+}
+
+// What the walk out from a program stops at, and which folders are no app's own.
+TEST(SharedFolders, AreTheListedAndAPersonsToolAndXdgFolders)
+{
+    test::FakeTree config;
+    config.write("user-dirs.dirs", "# a comment\nXDG_DOWNLOAD_DIR=\"$HOME/T\u00E9l\u00E9 chargements\"\n"
+                                   "XDG_TEMPLATES_DIR=\"$HOME/Mod\\\"eles\"\nXDG_MUSIC_DIR=\"/srv/music\"\n"
+                                   "XDG_VIDEOS_DIR=\"Films\"\nXDG_PUBLICSHARE_DIR=\"$HOMEPublic\"\n"
+                                   "XDG_DESKTOP_DIR=\"$HOME/Bureau\n");
     const std::map<std::string, std::string> environment{
-        {"HOME", "/home/me"}, {"PATH", "/opt/tools/bin/:relative"}, {"XDG_CONFIG_HOME", "/etc/me"},
-        {"XDG_CACHE_HOME", "relative"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}};
+        {"HOME", "/home/me"}, {"PATH", "/opt/tools/bin/:relative"}, {"XDG_CONFIG_HOME", config.path()},
+        {"XDG_CACHE_HOME", "relative"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}, {"XDG_PICTURES_DIR", "/media/pictures"}};
     const auto shared = SharedFolders::session([&](const char* name) {
         const auto found = environment.find(name);
         return found == environment.end() ? nullptr : found->second.c_str();
     });
     const std::tuple<std::string_view, bool, bool> cases[] = {
         // folder, is one, is or holds one
-        {"/opt/tools/bin", true, true},          {"/opt/tools", false, true},
-        {"/usr/lib/firefox-esr", false, false},  {"/home", false, true},
-        {"/home/me/.local", true, true},         {"/home/me/.local/share", true, true},
-        {"/home/me/.cargo/bin", true, true},     {"/home/me/go/bin", true, true},
-        {"/etc/me", true, true},                 {"/run/user/1000", true, true},
-        {"/home/me/Apps/editor", false, false},  {"/home/me/Apps/editor/bin", false, false},
-        {"/home/me-too/bin", false, false},
+        {"/opt/tools/bin", true, true},       {"/opt/tools", false, true},     {"/usr/lib/firefox-esr", false, false},
+        {"/home", false, true},               {"/home/me", true, true},        {"/home/me/bin", true, true},
+        {"/home/me/.local", true, true},      {"/home/me/.local/share", true, true}, {"/run/user/1000", true, true},
+        {"/home/me/.cargo/bin", true, true},  {"/home/me-too/bin", false, false},
+        // A visible folder in the home folder, and its bin, may be an app's.
+        {"/home/me/Telegram", false, false},  {"/home/me/go/bin", false, false},
+        // The user folders where user-dirs.dirs and the environment put them, and in their usual places.
+        {"/home/me/T\u00E9l\u00E9 chargements", true, true}, {"/home/me/Mod\"eles", true, true},
+        {"/srv/music", true, true},           {"/media/pictures", true, true}, {"/home/me/Downloads", true, true},
+        {"/home/me/Films", false, false},     {"/home/me/Bureau", false, false},
     };
     for (const auto& [folder, contained, held] : cases) {
         EXPECT_EQ(shared.contains(folder), contained) << folder;
@@ -450,24 +476,82 @@ TEST_F(InstalledAppsTest, AProgramInNoneOfItsModesIsTheAppOfItsFolder)
     });
 }
 
-// A folder on the search path and the home folder hold the programs of many packages:
-// no app takes them with its folder, nor with a folder holding one.
+// A folder on the search path and the home folder's tool folders hold the programs of
+// many packages: no app takes them with its folder, nor with a folder holding one. A
+// visible folder in the home folder holding an entry's program is that app's own.
 TEST_F(InstalledAppsTest, NoAppClaimsTheProgramsOfASharedFolderByItsFolder)
 {
     const auto tool = program("me/.local/tool");
     entry("tool", "Name=Tool\nExec=" + tool);
     const auto editor = program("me/Apps/editor/editor");
     entry("editor", "Name=Editor\nExec=" + editor);
+    const auto telegram = program("me/Telegram/Telegram");
+    entry("telegram", "Name=Telegram\nExec=" + telegram + " -- %u");
+    const auto bash = program("usr/bin/bash");
+    const auto zotero = program("me/zotero/zotero", "#!" + bash + "\n");
+    entry("zotero", "Name=Zotero\nExec=" + zotero + " -url %u");
+    entry("binTool", "Name=Bin Tool\nExec=" + program("me/bin/tool"));
     expectOwners(*apps.current(), {
         {tool, {}, {}, false, "Tool"},
         {program("me/.local/bin/bash"), {}, {}, false, ""},
         {program("me/.local/bin/tmux"), {}, {}, false, ""},
         {program("me/.local/bin/notes"), {}, {}, false, ""},
         {program("me/.local/share/game/game"), {}, {}, false, ""},
+        {program("me/bin/other"), {}, {}, false, ""},
         // An app folder below the shared one keeps its own programs.
         {program("me/Apps/editor/lib/indexer"), {}, {}, false, "Editor"},
         {program("me/Apps/other"), {}, {}, false, ""},
+        {telegram, {}, {}, false, "Telegram"},
+        {program("me/Telegram/Updater"), {}, {}, false, "Telegram"},
+        {bash, {zotero}, {}, false, "Zotero"},
+        {program("me/zotero/zotero-bin"), {"-url", "x"}, {}, false, "Zotero"},
     });
+}
+
+// Where a program's entries make one app, every mode of it is that app's, but the
+// modes the session starts it in and those entries no app claims name; the entries of
+// several apps keep to their modes.
+TEST_F(InstalledAppsTest, TheEntriesOfOneAppClaimEveryModeOfTheirProgram)
+{
+    const auto player = program("usr/bin/player");
+    entry("player", "Name=Player\nExec=player --mode=gui -- %U");
+    entry("player-url", "Name=Player URL\nNoDisplay=true\nExec=player --url %u");
+    system.write("etc/xdg/autostart/player-tray.desktop", "[Desktop Entry]\nType=Application\nExec=player --tray\n");
+    const auto opener = program("usr/bin/opener");
+    entry("browser", "Name=Web Browser\nExec=opener --launch browser");
+    entry("mail", "Name=Mail Reader\nExec=opener --launch mail");
+    expectOwners(*apps.current(), {
+        {player, {"--mode=gui", "--", "a.mkv"}, {}, false, "Player"},
+        {player, {"--idle"}, {}, false, "Player"},
+        {player, {"--tray"}, {}, false, ""},
+        {player, {"--url", "https://x"}, {}, false, ""},
+        {opener, {"--launch", "mail"}, {}, false, "Mail Reader"},
+        {opener, {"--launch", "files"}, {}, false, ""},
+    });
+}
+
+// An entry starting its program in a sandbox: the program is the app's, and so is the
+// launcher that waits for it, in the entry's mode, however many mounts it names; another
+// sandbox is not.
+TEST_F(InstalledAppsTest, ASandboxLauncherLeadsToTheProgramItStarts)
+{
+    const auto bwrap = program("usr/bin/bwrap");
+    const auto viewer = program("usr/bin/viewer");
+    const std::vector<std::string> sandbox{"--ro-bind", "/usr", "/usr", "--proc",        "/proc", "--dev",  "/dev",
+                                           "--setenv",  "A",    "1",    "--unshare-pid", "--",    "viewer", "--safe"};
+    std::string exec = "bwrap";
+    for (const auto& option : sandbox)
+        exec += " " + option;
+    entry("viewer", "Name=Viewer\nExec=" + exec + " %f");
+    process(10, bwrap, 1, {}, me, sandbox);
+    process(11, bwrap, 2, {}, me, sandbox);  // the first process of the sandbox's PID namespace
+    process(12, viewer, 3, {}, me, {"--safe"});
+    process(13, bwrap, 4, {}, me, {"--args", "41", "--", "xdg-dbus-proxy"});
+
+    const auto all = groups();
+    EXPECT_EQ(only(all, viewer).members.size(), 3u);
+    EXPECT_EQ(only(all, viewer).program, viewer);
+    EXPECT_FALSE(only(all, "pid:13").appPath);
 }
 
 // An app started through a script runs its programs wherever they lie, so its unit

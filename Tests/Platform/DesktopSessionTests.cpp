@@ -238,10 +238,14 @@ TEST(DesktopSession, WhatIsStartedFromATerminalIsNeverTheTerminal)
     for (const auto typed : {"bash", "tmux: client (/tmp/tmux-1000/default)", "tmux: server (/tmp/tmux-1000/default)"})
         EXPECT_FALSE(gnome.groupOf(gnomeGroups, typed).appPath) << typed;
 
-    // Terminator is a Python program: its interpreter running it, not the shells in its scope.
+    // Terminator is a Python program: its interpreter running it, not the shells in its
+    // scope; it is known by its script, while a script typed into it is a Python program.
     const auto& terminator = gnome.groupOf(gnomeGroups, "/usr/bin/python3 /usr/bin/terminator");
     EXPECT_EQ(terminator.displayName, "Terminator");
     EXPECT_EQ(terminator.members.size(), 1u);
+    const auto catalog = ProcessCatalog::load(CORVANE_CATALOG);
+    EXPECT_EQ(catalog.explain(terminator).title, "Part of Terminator");
+    EXPECT_EQ(catalog.explain(gnome.groupOf(gnomeGroups, "python3 /home/alice/bin/notes.py")).title, "Python program");
     for (const auto typed : {"/bin/bash", "SCREEN -S job", "python3 /home/alice/bin/notes.py"})
         EXPECT_FALSE(gnome.groupOf(gnomeGroups, typed).appPath) << typed;
 }

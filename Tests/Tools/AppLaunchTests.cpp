@@ -248,6 +248,41 @@ TEST(AppLaunchSettings, ALinkRestoredAfterTheStartKeepsThePersonsValues)
     EXPECT_TRUE(app.problems().isEmpty()) << problemsOf(app).toStdString();
 }
 
+// A settings file written by hand, with a "#" comment, a ";" comment and a stray line,
+// is read as QSettings reads it: the person's value holds across a start and a quit
+// (whose save marks onboarding done), and nothing is set aside.
+TEST(AppLaunchSettings, CommentsAndAStrayLineKeepThePersonsValue)
+{
+    SettingsHome home;
+    plant(home.file("Corvane.conf"), "# kept private: no history\n; no history\nstray line\nkeepUsageHistory=false\n");
+    ProgramRun app{home.home, QStringLiteral(CORVANE_APP), {}, QStringLiteral("monitor.debug=true")};
+    app.start();
+    ASSERT_TRUE(checksThenQuits(app)) << app.errorOutput().toStdString();
+    EXPECT_EQ(contentOf(home.file("Corvane.conf")), "[General]\nkeepUsageHistory=false\nonboarded=true\n");
+    EXPECT_TRUE(home.aside().isEmpty());
+    EXPECT_TRUE(app.problems().isEmpty()) << problemsOf(app).toStdString();
+}
+
+// The settings link leads into a folder that is not there yet (a store mounted after
+// login): it is still the same link after a start and a quit, and the log says once why
+// nothing was read or written.
+TEST(AppLaunchSettings, ALinkIntoAFolderNotThereYetStaysTheSameLink)
+{
+    SettingsHome home;
+    const std::string target =
+        QFile::encodeName(home.home.filePath(QStringLiteral("store/Corvane.conf"))).toStdString();
+    std::filesystem::create_symlink(target, home.file("Corvane.conf"));
+    ProgramRun app{home.home, QStringLiteral(CORVANE_APP), {}, QStringLiteral("monitor.debug=true")};
+    app.start();
+    ASSERT_TRUE(checksThenQuits(app)) << app.errorOutput().toStdString();
+    EXPECT_EQ(std::filesystem::read_symlink(home.file("Corvane.conf")), target);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(target).parent_path()));
+    EXPECT_TRUE(home.aside().isEmpty());
+    const auto problems = app.problems();
+    ASSERT_EQ(problems.size(), 1) << describe(problems).toStdString();
+    EXPECT_TRUE(problems[0].contains(" is not available now (a link leads to ")) << problems[0].toStdString();
+}
+
 // With no temporary folder to write to, the settings read and save all the same. What a
 // write cut short by an earlier run left beside them is gone, and nothing else is left.
 TEST(AppLaunchSettings, AnUnwritableTemporaryFolderChangesNothing)

@@ -1,4 +1,4 @@
-#include "CorvaneApp/SettingsText.hpp"
+#include "CorvaneApp/IniText.hpp"
 
 #include "Tests/Support/FakeTree.hpp"
 
@@ -11,7 +11,7 @@
 #include <string>
 
 using namespace corvane;
-using SettingsText::Value;
+using IniText::Value;
 
 namespace {
 
@@ -35,7 +35,7 @@ QByteArray writtenByQSettings(const test::FakeTree& tree, const std::function<vo
 
 // QSettings' reading of `text`: every key, with its value where that is text (a string
 // or a list of them), else with none (a byte array, a size, a point …).
-QVariantMap readByQSettings(const test::FakeTree& tree, const QByteArray& text, QSettings::Status* status = nullptr)
+QVariantMap readByQSettings(const test::FakeTree& tree, const QByteArray& text)
 {
     QSettings settings(QString::fromStdString(tree.write(freshName(), text.toStdString())), QSettings::IniFormat);
     QVariantMap values;
@@ -44,13 +44,11 @@ QVariantMap readByQSettings(const test::FakeTree& tree, const QByteArray& text, 
         const auto type = value.typeId();
         values.insert(key, type == QMetaType::QString || type == QMetaType::QStringList ? value : QVariant());
     }
-    if (status)
-        *status = settings.status();
     return values;
 }
 
 // The same of values read here.
-QVariantMap asQSettingsReadsThem(const SettingsText::Values& values)
+QVariantMap asQSettingsReadsThem(const IniText::Values& values)
 {
     QVariantMap read;
     for (const auto& [key, value] : values)
@@ -62,8 +60,8 @@ QVariantMap asQSettingsReadsThem(const SettingsText::Values& values)
 
 // What QSettings writes, and texts people write by hand in every form QSettings reads:
 // each reads here as it reads there, and what is written here reads back the same in
-// both. A file QSettings wrote keeps its very bytes. What QSettings refuses is refused.
-TEST(SettingsText, ReadsAndWritesTextsAsQSettingsDoes)
+// both. A file QSettings wrote keeps its very bytes.
+TEST(IniText, ReadsAndWritesTextsAsQSettingsDoes)
 {
     test::FakeTree tree;
     const QByteArray byQSettings = writtenByQSettings(tree, [](QSettings& settings) {
@@ -96,40 +94,46 @@ TEST(SettingsText, ReadsAndWritesTextsAsQSettingsDoes)
         "[a%20b]\nc%3Dd\\e=escaped names\n[%U20AC]\n%U00E9=\xe2\x82\xac\n",
         "[General]\nutf8=caf\xc3\xa9\nbroken=\xc3(\xa0\n",
         "[General]\ntrailing=a\\x20\\t\nskipped=a\\ \n",
+        // Lines QSettings passes over, written by hand: comments, stray words, a section
+        // without its "]". A "#" starts no comment in a line with "=".
+        "# kept private: no history\n; a comment\nstray line\nkeepUsageHistory=false\n",
+        "[General\nonboarded=true\njust words\n[Window\n#x=1\n  # spaced\n",
+        "a=1 # not a comment\nb=2 ; a comment\n;c=3\n",
+        "# only a comment\n",
+        // Blanks after a mark of UTF-8 belong to the first key; escapes read as Qt reads numbers.
+        "\xef\xbb\xbf  a=1\n[x%2 y%U0x41]\nk%+f=2\n",
+        // Typed values, and what only looks typed and reads as text.
+        "[General]\na=@Size(1 2)\nb=@Size(1)\nc=@Size(1)2)\nd=@Rect(1 2 3 4)\ne=@Point(1 2 3)\nf=@Foo\n"
+        "g=@@at\nh=@String(x\ni=@ByteArray(x)\nj=@Invalid()\nk=@\n",
     };
     for (const QByteArray& text : texts) {
         SCOPED_TRACE(text.toStdString());
-        const auto values = SettingsText::parse(text);
+        const auto values = IniText::parse(text);
         ASSERT_TRUE(values);
-        QSettings::Status status = QSettings::NoError;
-        const QVariantMap qsettings = readByQSettings(tree, text, &status);
-        EXPECT_EQ(status, QSettings::NoError);
+        const QVariantMap qsettings = readByQSettings(tree, text);
         EXPECT_EQ(asQSettingsReadsThem(*values), qsettings);
 
-        const QByteArray written = SettingsText::write(*values);
-        EXPECT_EQ(SettingsText::parse(written), values) << written.toStdString();
+        const QByteArray written = IniText::write(*values);
+        EXPECT_EQ(IniText::parse(written), values) << written.toStdString();
         EXPECT_EQ(readByQSettings(tree, written), qsettings) << written.toStdString();
         if (text == byQSettings) {
             EXPECT_EQ(written, text);
         }
     }
-    // What QSettings would not read as settings is no settings text here either.
-    for (const char* text : {"[General\nonboarded=true\n", "onboarded\n", "[General]\nonboarded=true\njust words\n",
-                             "\x89PNG\r\n\x1a\n"}) {
+    // Text of another kind, from which QSettings reads nothing, is no settings text.
+    for (const char* text : {"onboarded\n", "# settings\njust words\n", "\x89PNG\r\n\x1a\n"}) {
         SCOPED_TRACE(text);
-        EXPECT_FALSE(SettingsText::parse(QByteArray(text)));
-        QSettings::Status status = QSettings::NoError;
-        readByQSettings(tree, text, &status);
-        EXPECT_EQ(status, QSettings::FormatError);
+        EXPECT_FALSE(IniText::parse(QByteArray(text)));
+        EXPECT_TRUE(readByQSettings(tree, text).isEmpty());
     }
-    EXPECT_EQ(SettingsText::parse(""), SettingsText::Values{});
-    EXPECT_EQ(SettingsText::write({}), QByteArray());
+    EXPECT_EQ(IniText::parse(""), IniText::Values{});
+    EXPECT_EQ(IniText::write({}), QByteArray());
     // A mark of UTF-8 at the start, as some editors write, is no part of the text.
-    EXPECT_EQ(SettingsText::parse("\xef\xbb\xbf[General]\nonboarded=true\n"),
-              SettingsText::parse("[General]\nonboarded=true\n"));
+    EXPECT_EQ(IniText::parse("\xef\xbb\xbf[General]\nonboarded=true\n"),
+              IniText::parse("[General]\nonboarded=true\n"));
     // Text the app stores reads in QSettings as that very text, even text that looks typed.
     const QString withNul = QString("nul") + QChar(0);
-    const QByteArray stored = SettingsText::write({{"at", Value::text("@Size(1 2)")}, {"nul", Value::text(withNul)}});
+    const QByteArray stored = IniText::write({{"at", Value::text("@Size(1 2)")}, {"nul", Value::text(withNul)}});
     EXPECT_EQ(readByQSettings(tree, stored), (QVariantMap{{"at", "@Size(1 2)"}, {"nul", withNul}}));
 }
 
@@ -137,9 +141,9 @@ TEST(SettingsText, ReadsAndWritesTextsAsQSettingsDoes)
 // form would lose them: a key ending in "/" (its "\" would take in the "="), a lone half
 // of a surrogate pair (no UTF-8 holds it), a byte order mark at the start of a value (a
 // reader drops it there).
-TEST(SettingsText, EveryKeyAndValueReadsBackAsWritten)
+TEST(IniText, EveryKeyAndValueReadsBackAsWritten)
 {
-    const SettingsText::Values values{
+    const IniText::Values values{
         {"", {{"no name"}}},
         {"a/", {{"no name in a section"}}},
         {"a/b/", {{"ends in a slash"}}},
@@ -150,20 +154,20 @@ TEST(SettingsText, EveryKeyAndValueReadsBackAsWritten)
         {"mark", {{QString(QChar(0xFEFF)) + "after a mark"}}},
         {"list", {{"", " a ", "b,c", "\\"}, true}},
     };
-    const QByteArray text = SettingsText::write(values);
-    EXPECT_EQ(SettingsText::parse(text), values) << text.toStdString();
+    const QByteArray text = IniText::write(values);
+    EXPECT_EQ(IniText::parse(text), values) << text.toStdString();
 }
 
 // Within a bound, the keys not to keep go first, from the end of the text, a section's
 // header with its last key; what must be kept and does not fit is not written at all.
-TEST(SettingsText, FittingLeavesOutKeysNotToKeepLastFirst)
+TEST(IniText, FittingLeavesOutKeysNotToKeepLastFirst)
 {
-    const SettingsText::Values values{
+    const IniText::Values values{
         {"keep", {{"1"}}},          {"other1", {{"xxxxxxxx"}}}, {"other2", {{"xxxxxxxx"}}},
         {"B/other", {{"xxxxxxxx"}}}, {"C/keep", {{"2"}}},
     };
     const auto keep = [](const QString& key) { return key.endsWith("keep"); };
-    const QByteArray all = SettingsText::write(values);
+    const QByteArray all = IniText::write(values);
     EXPECT_EQ(all, "[General]\nkeep=1\nother1=xxxxxxxx\nother2=xxxxxxxx\n\n[B]\nother=xxxxxxxx\n\n[C]\nkeep=2\n");
     const struct {
         std::size_t bound;
@@ -179,7 +183,7 @@ TEST(SettingsText, FittingLeavesOutKeysNotToKeepLastFirst)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bound);
-        const auto fitted = SettingsText::write(values, c.bound, keep);
+        const auto fitted = IniText::write(values, c.bound, keep);
         ASSERT_EQ(fitted.has_value(), c.text.has_value());
         if (fitted) {
             EXPECT_EQ(fitted->text, *c.text);

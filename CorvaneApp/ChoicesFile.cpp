@@ -1,4 +1,4 @@
-#include "CorvaneApp/KeptFile.hpp"
+#include "CorvaneApp/ChoicesFile.hpp"
 
 #include "Core/Numbers.hpp"
 #include "CorvaneApp/Logging.hpp"
@@ -10,28 +10,30 @@
 #include <string_view>
 #include <system_error>
 
-namespace corvane::KeptFile {
+namespace corvane::ChoicesFile {
+
+using Place = OwnFile::Place;
 
 std::filesystem::path pathOf(const QString& file)
 {
     return std::filesystem::path(QFile::encodeName(file).toStdString());
 }
 
-std::string problem(const Files::Found& found, std::size_t maxBytes)
+std::string problem(const OwnFile::Found& found, std::size_t maxBytes)
 {
     switch (found.place) {
-    case Files::Place::tooLarge:
+    case Place::tooLarge:
         return "is too large (" + Numbers::toText(found.size) + " bytes, over the bound of " +
                Numbers::toText(maxBytes) + ")";
-    case Files::Place::notYours:
+    case Place::notYours:
         return "is not yours (" + found.why + ")";
-    case Files::Place::notRegular:
+    case Place::notRegular:
         return "is not a regular file (" + found.why + ")";
-    case Files::Place::unreadable:
-        return "is unreadable (" + found.why + ")";
-    case Files::Place::empty:
-    case Files::Place::file:
-    case Files::Place::folder:
+    case Place::unavailable:
+        return "is not available now (" + found.why + ")";
+    case Place::empty:
+    case Place::file:
+    case Place::folder:
         break;
     }
     return {};
@@ -39,12 +41,12 @@ std::string problem(const Files::Found& found, std::size_t maxBytes)
 
 namespace {
 
-// Sets aside what `kept` found, saying so in the log; throws std::system_error, saying
+// Sets aside what `own` found, saying so in the log; throws std::system_error, saying
 // what is wrong, when it cannot be moved.
-void setAsideOrThrow(const Files::Kept& kept, const QString& file, const char* what, const std::string& why)
+void setAsideOrThrow(const OwnFile& own, const QString& file, const char* what, const std::string& why)
 {
     try {
-        const auto aside = kept.setAside("unreadable", std::chrono::system_clock::now());
+        const auto aside = own.setAside("unreadable", std::chrono::system_clock::now());
         qCWarning(settingsLog, "%s %s %s; set aside as %s", what, qPrintable(file), why.c_str(), aside.c_str());
     } catch (const std::system_error& error) {
         throw std::system_error(error.code(), file.toStdString() + " " + why + " and cannot be set aside");
@@ -53,10 +55,10 @@ void setAsideOrThrow(const Files::Kept& kept, const QString& file, const char* w
 
 } // namespace
 
-bool setAside(const Files::Kept& kept, const QString& file, const char* what, const std::string& why)
+bool setAside(const OwnFile& own, const QString& file, const char* what, const std::string& why)
 {
     try {
-        setAsideOrThrow(kept, file, what, why);
+        setAsideOrThrow(own, file, what, why);
         return true;
     } catch (const std::system_error& error) {
         qCWarning(settingsLog, "%s %s; nothing is written there", what, error.what());
@@ -64,33 +66,35 @@ bool setAside(const Files::Kept& kept, const QString& file, const char* what, co
     }
 }
 
-std::optional<QByteArray> read(const QString& file, std::size_t maxBytes, const char* what, const Accept& accept,
-                               const char* unaccepted)
+Reading read(const QString& file, std::size_t maxBytes, const char* what, const Accept& accept, const char* unaccepted)
 {
-    const auto kept = Files::Kept::find(pathOf(file), maxBytes);
-    kept.removeLeftovers();
-    const Files::Found& found = kept.found();
+    const auto own = OwnFile::find(pathOf(file), maxBytes);
+    own.removeLeftovers();
+    const OwnFile::Found& found = own.found();
     switch (found.place) {
-    case Files::Place::empty:
-        return std::nullopt;
-    case Files::Place::file: {
+    case Place::empty:
+        return {};
+    case Place::file: {
         auto content = QByteArray::fromStdString(found.content);
         if (accept(content))
-            return content;
-        setAside(kept, file, what, unaccepted);
-        return std::nullopt;
+            return {std::move(content)};
+        setAside(own, file, what, unaccepted);
+        return {};
     }
-    case Files::Place::folder:
+    case Place::folder:
         qCWarning(settingsLog, "%s %s is a folder; nothing is written there", what, qPrintable(file));
-        return std::nullopt;
-    case Files::Place::tooLarge:
-    case Files::Place::notYours:
-    case Files::Place::notRegular:
-    case Files::Place::unreadable:
+        return {};
+    case Place::unavailable:
+        qCWarning(settingsLog, "%s %s %s; it is left as it is, and changes are written once it can be read", what,
+                  qPrintable(file), problem(found, maxBytes).c_str());
+        return {std::nullopt, true};
+    case Place::tooLarge:
+    case Place::notYours:
+    case Place::notRegular:
         break;
     }
-    setAside(kept, file, what, problem(found, maxBytes));
-    return std::nullopt;
+    setAside(own, file, what, problem(found, maxBytes));
+    return {};
 }
 
 void write(const QString& file, std::size_t maxBytes, const char* what, const Make& make, const char* unaccepted)
@@ -99,35 +103,38 @@ void write(const QString& file, std::size_t maxBytes, const char* what, const Ma
     // Each round finds the file again: after something was set aside, or when the file
     // was swapped between reading and replacing it (a dotfiles tool relinking).
     for (int round = 0; round < 4; ++round) {
-        const auto kept = Files::Kept::find(path, maxBytes, true);
-        const Files::Found& found = kept.found();
+        const auto own = OwnFile::find(path, maxBytes, true);
+        const OwnFile::Found& found = own.found();
         std::optional<QByteArray> content;
         switch (found.place) {
-        case Files::Place::empty:
+        case Place::empty:
             content = make(nullptr);
             break;
-        case Files::Place::file: {
+        case Place::file: {
             const auto current = QByteArray::fromStdString(found.content);
             content = make(&current);
             if (!content) {
-                setAsideOrThrow(kept, file, what, unaccepted);
+                setAsideOrThrow(own, file, what, unaccepted);
                 continue;
             }
             break;
         }
-        case Files::Place::folder:
+        case Place::folder:
             throw std::system_error(EISDIR, std::generic_category(), file.toStdString());
-        case Files::Place::tooLarge:
-        case Files::Place::notYours:
-        case Files::Place::notRegular:
-        case Files::Place::unreadable:
-            setAsideOrThrow(kept, file, what, problem(found, maxBytes));
+        case Place::unavailable:
+            // Written over what it holds once that can be read, never in its place.
+            throw std::system_error(found.error != 0 ? found.error : EIO, std::generic_category(),
+                                    file.toStdString() + " " + problem(found, maxBytes));
+        case Place::tooLarge:
+        case Place::notYours:
+        case Place::notRegular:
+            setAsideOrThrow(own, file, what, problem(found, maxBytes));
             continue;
         }
         if (!content)
             return;
         try {
-            kept.replace(std::string_view(content->constData(), static_cast<std::size_t>(content->size())));
+            own.replace(std::string_view(content->constData(), static_cast<std::size_t>(content->size())));
             return;
         } catch (const std::system_error& error) {
             if (error.code() != std::errc::resource_unavailable_try_again)
@@ -137,4 +144,4 @@ void write(const QString& file, std::size_t maxBytes, const char* what, const Ma
     throw std::system_error(EAGAIN, std::generic_category(), file.toStdString() + " keeps changing");
 }
 
-} // namespace corvane::KeptFile
+} // namespace corvane::ChoicesFile

@@ -1,4 +1,4 @@
-#include "CorvaneApp/SettingsText.hpp"
+#include "CorvaneApp/IniText.hpp"
 
 #include "Core/Numbers.hpp"
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-namespace corvane::SettingsText {
+namespace corvane::IniText {
 namespace {
 
 bool isSpace(char c)
@@ -106,13 +106,10 @@ QString unescapedKey(QByteArrayView key)
             ++first;
             digits = 4;
         }
-        char16_t code = 0;
+        // The digits as QSettings reads them, with Qt's own reading of a number, which
+        // also takes blanks around it, a sign, "0x", and stops at a NUL.
         bool ok = c == u'%' && first + digits <= decoded.size();
-        for (int d = 0; ok && d < digits; ++d) {
-            const int value = hexDigit(decoded[first + d].unicode());
-            ok = value >= 0;
-            code = static_cast<char16_t>(code * 16 + value);
-        }
+        const char16_t code = ok ? QStringView(decoded).sliced(first, digits).toUShort(&ok, 16) : 0;
         if (!ok) {
             result += c;
             ++i;
@@ -227,6 +224,30 @@ Value unescapedValue(QByteArrayView text)
         chop();
     value.strings.append(current);
     return value;
+}
+
+// Whether QSettings reads a value ending in ")" as a type of its own: bytes, a stored
+// variant, a date, or a rectangle, size or point of as many numbers as it needs (one more
+// for each blank or ")" after the "(").
+bool isTyped(const QString& text)
+{
+    for (const char* prefix : {"@ByteArray(", "@Variant(", "@DateTime("})
+        if (text.startsWith(QLatin1String(prefix)))
+            return true;
+    if (text == QLatin1String("@Invalid()"))
+        return true;
+    const struct {
+        const char* prefix;
+        qsizetype numbers;
+    } shapes[]{{"@Rect(", 4}, {"@Size(", 2}, {"@Point(", 2}};
+    for (const auto& shape : shapes) {
+        const QLatin1String prefix(shape.prefix);
+        if (text.startsWith(prefix)) {
+            const auto arguments = QStringView(text).sliced(prefix.size());
+            return arguments.count(u' ') + arguments.count(u')') == shape.numbers;
+        }
+    }
+    return false;
 }
 
 const char hexUpper[] = "0123456789ABCDEF";
@@ -410,36 +431,51 @@ std::optional<QString> Value::text() const
     const QString& text = strings.front();
     if (!text.startsWith(u'@'))
         return text;
-    if (text.startsWith(QLatin1String("@String(")) && text.endsWith(u')'))
-        return text.sliced(8).chopped(1);
+    if (text.endsWith(u')')) {
+        if (text.startsWith(QLatin1String("@String(")))
+            return text.sliced(8).chopped(1);
+        if (isTyped(text))
+            return std::nullopt;
+    }
+    // "@@" escapes a leading "@"; any other word after one is no type, and stays text.
     if (text.startsWith(QLatin1String("@@")))
         return text.sliced(1);
-    return std::nullopt;
+    return text;
 }
 
 std::optional<Values> parse(QByteArrayView text)
 {
-    if (text.startsWith("\xef\xbb\xbf"))
-        text = text.sliced(3);
-    bool ok = true;
+    // QSettings looks for sections after a mark of UTF-8 at the start, but reads the keys
+    // of the first from the very start: blanks between the mark and a key are the key's.
+    const bool marked = text.startsWith("\xef\xbb\xbf");
+    // A line QSettings skips that no INI file holds: the text may be of another kind.
+    bool stray = false;
     // The lines of each section, those of a section named twice together; sections are
     // read by name, as QSettings reads them, so that of two naming one key the later
     // name wins.
     std::map<QString, std::vector<Line>> sections;
     QString section;
-    qsizetype pos = 0;
+    qsizetype pos = marked ? 3 : 0;
     Line line;
     while (nextLine(text, pos, line)) {
+        const qsizetype start = line.text.data() - text.data();
+        if (marked && line.equals >= 0 && !line.text.startsWith('[') &&
+            !text.sliced(3, start - 3).contains('\n') && !text.sliced(3, start - 3).contains('\r')) {
+            // The key from the mark on; decoding drops the mark.
+            line.text = text.first(start + line.text.size());
+            line.equals += start;
+        }
         if (!line.text.startsWith('[')) {
-            sections[section].push_back(line);
+            // QSettings passes over a line without "=" (a comment after "#", a stray word).
+            if (line.equals >= 0)
+                sections[section].push_back(line);
+            else
+                stray = stray || !line.text.startsWith('#');
             continue;
         }
-        qsizetype close = line.text.indexOf(']');
-        if (close < 0) {
-            ok = false;
-            close = line.text.size();
-        }
-        const QByteArrayView name = line.text.first(close).sliced(1).trimmed();
+        // Without its "]", the rest of the line names the section.
+        const qsizetype close = line.text.indexOf(']');
+        const QByteArrayView name = line.text.first(close < 0 ? line.text.size() : close).sliced(1).trimmed();
         if (name.compare("general", Qt::CaseInsensitive) == 0) {
             section.clear();
             continue;
@@ -451,10 +487,6 @@ std::optional<Values> parse(QByteArrayView text)
     Values values;
     for (const auto& [name, lines] : sections) {
         for (const Line& entry : lines) {
-            if (entry.equals < 0) {
-                ok = false;
-                continue;
-            }
             QString key = name + unescapedKey(entry.text.first(entry.equals).trimmed());
             // A key cannot begin with "/": QSettings finds none that does, and writes one
             // without it.
@@ -463,7 +495,7 @@ std::optional<Values> parse(QByteArrayView text)
             values[key] = unescapedValue(entry.text.sliced(entry.equals + 1));
         }
     }
-    if (!ok)
+    if (values.empty() && stray)
         return std::nullopt;
     return values;
 }
@@ -518,4 +550,4 @@ QByteArray write(const Values& values)
     return write(values, std::numeric_limits<std::size_t>::max(), [](const QString&) { return true; })->text;
 }
 
-} // namespace corvane::SettingsText
+} // namespace corvane::IniText

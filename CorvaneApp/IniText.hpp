@@ -13,11 +13,12 @@
 // The settings file's text, in the INI form QSettings keeps, read and written here in
 // memory: sections of "key=value" lines, keys escaped with "%XX", "%UXXXX" and "\" for
 // "/", values with C escapes and quotes, commas between the items of a list, typed values
-// written as "@Type(…)". What QSettings wrote reads back here as it reads there, and what
-// is written here reads back the same in both, keys sorted in their sections as QSettings
+// written as "@Type(…)". Any text reads here as QSettings reads it, to the same keys and
+// values, skipping what it skips (a line without "=", a comment after ";"); what is
+// written here reads back the same in both, keys sorted in their sections as QSettings
 // sorts new ones. Values are kept as the text holds them, before a type is read into them,
 // so a value the app does not know is written back as it was.
-namespace corvane::SettingsText {
+namespace corvane::IniText {
 
 // One value: a string, or a list of them.
 struct Value {
@@ -29,8 +30,8 @@ struct Value {
     // A text value as QSettings writes a string: with a NUL in it as "@String(…)", else
     // with a leading "@" doubled.
     static Value text(const QString& text);
-    // The string a text value holds; nothing for a list or a value of another type
-    // ("@ByteArray(…)", "@Size(…)" …).
+    // The string a text value holds, as QSettings reads it; nothing for a list or a value
+    // QSettings reads as another type ("@ByteArray(…)", "@Size(1 2)" …).
     std::optional<QString> text() const;
 };
 
@@ -38,8 +39,9 @@ struct Value {
 // "<section>/<key>".
 using Values = std::map<QString, Value>;
 
-// The keys and values of the text; nothing when QSettings would not read it as settings
-// (a line that is neither a key, a section nor a comment; a section without its "]").
+// The keys and values of the text as QSettings reads them. Nothing when the text is no
+// settings at all: QSettings reads no key from it, and a line of it is neither a key, a
+// section nor a comment ("#" or ";"), as in a picture or a file of another format.
 std::optional<Values> parse(QByteArrayView text);
 
 // The text of the values: [General] first, then the other sections by name.
@@ -56,4 +58,4 @@ struct Fitted {
 std::optional<Fitted> write(const Values& values, std::size_t maxBytes,
                             const std::function<bool(const QString& key)>& keep);
 
-} // namespace corvane::SettingsText
+} // namespace corvane::IniText
