@@ -89,9 +89,13 @@ void quitReachesTheApp(const Tree& tree)
     const Programs programs;
     test::ProcessTree processes(programs.environment());
     for (const auto& [script, running] : tree.scripts) {
-        processes.start({"sh", "-c", script});
+        const pid_t shell = processes.start({"sh", "-c", script});
         for (int i = 0; i < running; ++i)
             ASSERT_TRUE(processes.line().ends_with(" ready")) << "a program of `" << script << "` never said it runs";
+        // What a subshell left behind in the background is a reaper's once the shell has gone.
+        if (script.ends_with("&)")) {
+            ASSERT_EQ(processes.endedBy(shell), "exit 0");
+        }
     }
     const auto clock = std::make_shared<TestClock>();
     const auto app = appOf(processes, programs.path(tree.program), {"", "", clock});
@@ -100,9 +104,10 @@ void quitReachesTheApp(const Tree& tree)
     std::vector<std::string> said;
     for (std::size_t i = 0; i < tree.asked.size(); ++i)
         said.push_back(processes.line());
+    // A logger ends once what it reads from has, before the follow-up's time comes.
     for (const auto& member : app->members()) {
         const auto name = std::filesystem::path(member.executable).filename();
-        if (std::count(tree.asked.begin(), tree.asked.end(), name)) {
+        if (std::count(tree.asked.begin(), tree.asked.end(), name) || name == "logger") {
             EXPECT_TRUE(test::ends(member.pid)) << name;
         }
     }
