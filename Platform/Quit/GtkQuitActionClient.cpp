@@ -1,6 +1,7 @@
 #include "Platform/Quit/GtkQuitActionClient.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <poll.h>
 #include <systemd/sd-bus.h>
 
@@ -19,9 +20,9 @@ struct Error {
     ~Error() { sd_bus_error_free(&error); }
 };
 
-// What sd_bus_call takes as its timeout: nothing left is no call at all, since 0 would
-// mean sd-bus's own 25 seconds.
-std::optional<uint64_t> callTimeout(const Deadline& deadline)
+// What is left, in the microseconds sd-bus takes; nothing once nothing is, as a call's 0
+// would mean sd-bus's own 25 seconds.
+std::optional<uint64_t> microsecondsLeft(const Deadline& deadline)
 {
     const auto left = static_cast<uint64_t>(deadline.left().count());
     return left > 0 ? std::optional(left) : std::nullopt;
@@ -30,15 +31,14 @@ std::optional<uint64_t> callTimeout(const Deadline& deadline)
 } // namespace
 
 template <class Done>
-bool GtkQuitActionClient::runUntil(Done done, const Deadline& deadline)
+void GtkQuitActionClient::runUntil(Done done, const Deadline& deadline)
 {
     while (bus_ && !done()) {
         const int processed = sd_bus_process(bus_, nullptr);
-        const auto timeout = callTimeout(deadline);
+        const auto timeout = microsecondsLeft(deadline);
         if (processed < 0 || !timeout || (processed == 0 && sd_bus_wait(bus_, *timeout) < 0))
             bus_ = sd_bus_close_unref(bus_);
     }
-    return bus_ != nullptr;
 }
 
 GtkQuitActionClient::GtkQuitActionClient(const std::string& address, const Deadline& deadline)
@@ -65,7 +65,7 @@ std::optional<int32_t> GtkQuitActionClient::owner(const std::string& name, const
     Message call, answer;
     Error error;
     uint32_t pid = 0;
-    const auto timeout = callTimeout(deadline);
+    const auto timeout = microsecondsLeft(deadline);
     if (!bus_ || !timeout
         || sd_bus_message_new_method_call(bus_, &call.message, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                           "org.freedesktop.DBus", "GetConnectionUnixProcessID")
@@ -83,7 +83,7 @@ bool GtkQuitActionClient::exports(const std::string& name, const std::string& pa
     Error error;
     int enabled = 0;
     const char* parameter = nullptr;
-    const auto timeout = callTimeout(deadline);
+    const auto timeout = microsecondsLeft(deadline);
     return bus_ && timeout
            && sd_bus_message_new_method_call(bus_, &call.message, name.c_str(), path.c_str(), actions, "Describe") >= 0
            && sd_bus_message_append(call.message, "s", "quit") >= 0

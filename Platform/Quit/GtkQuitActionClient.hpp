@@ -37,9 +37,9 @@ public:
     static std::string objectPath(const std::string& appId);
 
 private:
-    // Runs the bus until `done` holds or the deadline passes; false, and the bus given up, then.
+    // Runs the bus until `done` holds; past the deadline, or on a failure, the bus is given up.
     template <class Done>
-    bool runUntil(Done done, const Deadline& deadline);
+    void runUntil(Done done, const Deadline& deadline);
 
     sd_bus* bus_ = nullptr;
 };
