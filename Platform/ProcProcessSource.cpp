@@ -68,8 +68,9 @@ Snapshot ProcProcessSource::sample()
     return Snapshot{std::chrono::system_clock::now(), std::move(processes)};
 }
 
-// Nothing when the process is a kernel thread, has gone away between the listing
-// and the read, or its files do not parse.
+// Nothing when the process is a kernel thread, has ended (a zombie its parent has not
+// reaped yet: it runs nothing and holds no memory, and a quit app's row would linger as a
+// stray one), has gone away between the listing and the read, or its files do not parse.
 std::optional<ProcessSample> ProcProcessSource::read(const ProcFS::Root& root, const ProcFS::Entry& entry,
                                                      std::optional<double> uptime)
 {
@@ -101,6 +102,8 @@ std::optional<ProcessSample> ProcProcessSource::read(const ProcFS::Root& root, c
         known.kernelThread = true;
         return std::nullopt;
     }
+    if (stat->hasEnded())
+        return std::nullopt;
     const auto rssBytes = Numbers::multiply(stat->rssPages, units_.pageSize);
     if (!rssBytes)
         return std::nullopt;

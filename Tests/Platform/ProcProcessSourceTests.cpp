@@ -26,13 +26,14 @@ struct Stat {
     uint64_t startTicks = 0;
     std::string rssPages = "0";
     int terminal = 0;  // tty_nr
+    char state = 'S';
 };
 
 // One /proc/PID/stat line with every field the kernel writes.
 std::string statLine(int pid, const Stat& s)
 {
     using Numbers::toText;
-    return toText(pid) + " (" + s.comm + ") S " + toText(s.ppid) + " 1 1 " + toText(s.terminal) + " -1 " + toText(s.flags)
+    return toText(pid) + " (" + s.comm + ") " + s.state + " " + toText(s.ppid) + " 1 1 " + toText(s.terminal) + " -1 " + toText(s.flags)
            + " 10 0 0 0 " + toText(s.utime) + " " + toText(s.stime) + " 0 0 20 0 1 0 " + toText(s.startTicks)
            + " 1000000 " + s.rssPages + " 18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0\n";
 }
@@ -113,7 +114,7 @@ TEST(ProcProcessSource, CPUPercentFallsBackToBootTimeAndElseZero)
     EXPECT_EQ(ProcProcessSource(withoutClock.path(), units).sample().processes.at(0).psCPU, 0.0);
 }
 
-TEST(ProcProcessSource, LeavesOutKernelThreadsVanishedAndUnreadableProcesses)
+TEST(ProcProcessSource, LeavesOutKernelThreadsEndedVanishedAndUnreadableProcesses)
 {
     test::FakeTree proc;
     proc.write("uptime", "100 0\n");
@@ -124,6 +125,7 @@ TEST(ProcProcessSource, LeavesOutKernelThreadsVanishedAndUnreadableProcesses)
     addProcess(proc, 5, {.rssPages = "lots"}, me, "/bin/garbled");
     proc.write("7/stat", "7 (truncated) S 1 1\n");
     addProcess(proc, 8, {}, me, "/usr/bin/last");
+    addProcess(proc, 9, {.comm = "notekeeper", .state = 'Z'}, me, "/usr/bin/python3");  // ended, not yet reaped
     proc.mkdir("self");
 
     const auto processes = ProcProcessSource(proc.path(), units).sample().processes;
@@ -196,7 +198,7 @@ TEST(ProcProcessSource, WithoutTheExeLinkPathComesFromArgvOrNameAndFollowsANewNa
     test::FakeTree proc;
     proc.write("40/stat", statLine(40, {.comm = "sshd"}));
     proc.write("40/cmdline", std::string("/usr/sbin/sshd\0-D\0", 18));
-    proc.write("41/stat", statLine(41, {.comm = "zombie"}));  // exited, not yet reaped
+    proc.write("41/stat", statLine(41, {.comm = "daemon"}));  // neither its exe nor its arguments can be read
     proc.write("42/stat", statLine(42, {.comm = "python3", .startTicks = 10}));
     proc.write("42/cmdline", std::string("/usr/bin/python3\0", 17));
     for (const int pid : {40, 41, 42})
@@ -205,7 +207,7 @@ TEST(ProcProcessSource, WithoutTheExeLinkPathComesFromArgvOrNameAndFollowsANewNa
     auto processes = source.sample().processes;
     ASSERT_EQ(processes.size(), 3u);
     EXPECT_EQ(processes[0].path, "/usr/sbin/sshd");
-    EXPECT_EQ(processes[1].path, "zombie");
+    EXPECT_EQ(processes[1].path, "daemon");
     EXPECT_EQ(processes[2].path, "/usr/bin/python3");
 
     proc.write("40/stat", statLine(40, {.comm = "helper"}));
