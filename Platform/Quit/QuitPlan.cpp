@@ -16,10 +16,7 @@ namespace {
 // splash launcher, and a shell running an app's script that does not exec its program.
 bool onlyWaits(std::string_view program)
 {
-    constexpr std::string_view launchers[] = {"bwrap", "oosplash", "unshare"};
-    return isShell(program)
-           || std::find(std::begin(launchers), std::end(launchers), Text::lastPathComponent(program))
-                  != std::end(launchers);
+    return isShell(program) || isSandboxLauncher(program) || Text::lastPathComponent(program) == "oosplash";
 }
 
 // A process a copy leads to, and the members that only wait that it was reached through.
