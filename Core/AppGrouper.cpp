@@ -19,16 +19,35 @@ std::optional<std::string> outermostApp(std::string_view path)
     return std::nullopt;
 }
 
+namespace {
+
+// The installed app of each process (nullptr for none), asked of the whole table at once:
+// a process may be its parent's app's.
+std::vector<const InstalledApp*> installedOwners(const std::vector<ProcessUsage>& usage, const InstalledApps* apps)
+{
+    if (!apps)
+        return std::vector<const InstalledApp*>(usage.size(), nullptr);
+    std::vector<ProcessIdentity> table;
+    table.reserve(usage.size());
+    for (const auto& process : usage)
+        table.push_back({process.pid, process.ppid, process.startTime, process.path, process.arguments.view(),
+                         process.appScope, process.terminal});
+    return apps->owners(table);
+}
+
+} // namespace
+
 std::vector<ProcessGroup> group(const std::vector<ProcessUsage>& usage, uint32_t currentUID,
                                 const InstalledApps* apps)
 {
     std::vector<ProcessGroup> groups;
     std::vector<const InstalledApp*> installedOf;  // per group: the installed app it is, if any
     std::unordered_map<std::string, std::size_t> indexByKey;
-    for (const auto& process : usage) {
+    const auto owners = installedOwners(usage, apps);
+    for (std::size_t p = 0; p < usage.size(); ++p) {
+        const auto& process = usage[p];
         auto bundle = outermostApp(process.path);
-        const InstalledApp* installed =
-            bundle || !apps ? nullptr : apps->owner({process.path, process.arguments.view(), process.appScope, process.terminal});
+        const InstalledApp* installed = bundle ? nullptr : owners[p];
         std::string key = bundle      ? *bundle
                           : installed ? installed->root
                                       : "pid:" + Numbers::toText(process.pid);

@@ -230,13 +230,13 @@ Explanation ProcessCatalog::explain(const ProcessGroup& group) const
     if (!group.appPath || group.appKind == AppKind::sessionPart)
         return explain(primary.name, primary.path, std::nullopt);
     // A package puts an installed app's programs in the system's folders as often as
-    // not (/usr/bin), so where they lie says nothing of whose they are. An app's
-    // script runs as its interpreter, whose name says nothing of the app: it is known
-    // by the script, as the kernel names its process.
+    // not (/usr/bin), so where they lie says nothing of whose they are. An app started
+    // through a script is known by the script, as the kernel names its process: its
+    // processes run an interpreter or a runtime the script started (java, python), whose
+    // name says nothing of the app.
     if (group.appKind == AppKind::installedApp) {
-        const bool script = !group.script.empty() && primary.path == group.program;
-        const CatalogEntry* entry = script ? match(Text::lastPathComponent(group.script), group.script)
-                                           : match(primary.name, primary.path);
+        const CatalogEntry* entry = !group.script.empty() ? match(Text::lastPathComponent(group.script), group.script)
+                                                          : match(primary.name, primary.path);
         return entry ? fromEntry(*entry) : partOf(group.displayName);
     }
     return explain(primary.name, primary.path, group.displayName);

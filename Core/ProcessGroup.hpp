@@ -22,7 +22,7 @@ struct ProcessUsage {
     std::string appScope{};  // as the sample says
     double startTime = 0;
     SharedText arguments{};  // as the sample says
-    bool terminal = false;   // as the sample says
+    int32_t terminal = 0;    // as the sample says
 
     bool operator==(const ProcessUsage&) const = default;
 };

@@ -40,11 +40,11 @@ struct ProcessSample {
     // What the table cannot print, read where the system offers it: the desktop entry
     // id the process's session unit names (empty when none), when it started, in
     // seconds after boot (0 when unknown), its leading arguments (as
-    // ProcessIdentity holds them), and whether it has a controlling terminal.
+    // ProcessIdentity holds them), and its controlling terminal's device number (0 for none).
     std::string appScope{};
     double startTime = 0;
     SharedText arguments{};
-    bool terminal = false;
+    int32_t terminal = 0;
 
     std::string name() const;
 

@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include <cstdlib>
+
 #include <unistd.h>
 
 namespace corvane {
@@ -36,7 +38,11 @@ std::function<MemoryBreakdown()> MonitorEnvironment::defaultMemoryReader()
 
 std::function<std::shared_ptr<const InstalledApps>()> MonitorEnvironment::defaultInstalledApps()
 {
-    return []() -> std::shared_ptr<const InstalledApps> { return DesktopApps::shared()->current(); };
+    // The windows shown tell apps apart where nothing else does; a tick waits little for them.
+    const char* display = std::getenv("DISPLAY");
+    return [display = std::string(display ? display : "")]() -> std::shared_ptr<const InstalledApps> {
+        return DesktopApps::shared()->lookup(display, std::chrono::milliseconds(500));
+    };
 }
 
 std::function<std::vector<BackgroundItem>(const std::filesystem::path&)>

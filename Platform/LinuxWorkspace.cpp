@@ -57,7 +57,8 @@ LinuxWorkspace::LinuxWorkspace(fs::path procRoot, std::vector<fs::path> applicat
 
 std::vector<Workspace::Application> LinuxWorkspace::runningApplications()
 {
-    return RunningApps::list(procRoot_, *apps_->current(), ::getuid(), ::getpid(), quitSession_);
+    const auto installed = apps_->lookup(quitSession_.display, quitSession_.answerWithin);
+    return RunningApps::list(procRoot_, *installed, ::getuid(), ::getpid(), quitSession_);
 }
 
 bool LinuxWorkspace::open(const std::string& url)

@@ -241,10 +241,13 @@ std::optional<std::string> pathFromLink(std::string_view target)
     return std::string(target);
 }
 
-std::optional<std::string> absoluteArgv0(std::string_view cmdline)
+std::optional<std::string> commandLineProgram(std::string_view cmdline, std::string_view comm)
 {
     const std::string_view argv0 = cmdline.substr(0, cmdline.find('\0'));
-    if (!argv0.starts_with('/'))
+    // A bare name is the one a launcher looked up on its search path; the kernel keeps
+    // the start of the file name it ran, which a renamed process rarely still shows.
+    const bool named = !comm.empty() && argv0.find('/') == std::string_view::npos && argv0.starts_with(comm);
+    if (!argv0.starts_with('/') && !named)
         return std::nullopt;
     return std::string(argv0);
 }
@@ -284,18 +287,16 @@ std::optional<std::string> executablePath(const fs::path& procRoot, int32_t pid)
         if (auto path = pathFromLink(std::string_view(target.data(), static_cast<std::size_t>(n))))
             return path;
     }
+    auto comm = Files::read(folder / "comm");
+    if (comm && !comm->empty() && comm->back() == '\n')
+        comm->pop_back();
     // Bounded as the tick bounds it, so both find the same path: anyone may give a
     // process a command line as long as they like.
     if (const auto cmdline = Files::read(folder / "cmdline", mostRead)) {
-        if (auto argv0 = absoluteArgv0(*cmdline))
-            return argv0;
+        if (auto program = commandLineProgram(*cmdline, comm.value_or("")))
+            return program;
     }
-    if (auto comm = Files::read(folder / "comm")) {
-        if (!comm->empty() && comm->back() == '\n')
-            comm->pop_back();
-        return comm;
-    }
-    return std::nullopt;
+    return comm;
 }
 
 } // namespace corvane::ProcFS

@@ -111,8 +111,8 @@ std::optional<Stat> parseStat(std::string_view text);
 // The stat of one process as a value (`comm` left empty); nothing when the process is gone.
 std::optional<Stat> stat(const std::filesystem::path& procRoot, int32_t pid);
 
-// The executable: the target of exe (without a trailing " (deleted)"), else an
-// absolute argv[0] from cmdline, else comm. Nothing when the process is gone.
+// The executable: the target of exe (without a trailing " (deleted)"), else what the
+// command line says (commandLineProgram), else comm. Nothing when the process is gone.
 std::optional<std::string> executablePath(const std::filesystem::path& procRoot, int32_t pid);
 
 // The executable named by an exe link's target, or nothing for a link that names
@@ -126,7 +126,9 @@ std::string leadingArguments(std::string_view cmdline);
 // leadingArguments of /proc/PID/cmdline; empty when it cannot be read.
 std::string arguments(const std::filesystem::path& procRoot, int32_t pid);
 
-// argv[0] of a cmdline text when it is an absolute path.
-std::optional<std::string> absoluteArgv0(std::string_view cmdline);
+// The program a cmdline text names where the exe link cannot be read (another user's
+// process, or one that made itself non-dumpable): argv[0] when it is an absolute path,
+// or a bare name that begins with `comm`, the kernel's (cut) name for what it ran.
+std::optional<std::string> commandLineProgram(std::string_view cmdline, std::string_view comm);
 
 } // namespace corvane::ProcFS

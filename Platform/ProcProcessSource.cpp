@@ -134,7 +134,7 @@ std::optional<ProcessSample> ProcProcessSource::read(const ProcFS::Root& root, c
                          appScopeOf(root, pid, known, startTime, uptime),
                          startTime,
                          argumentsOf(root, pid, known),
-                         stat->terminal != 0};
+                         stat->terminal};
 }
 
 // A desktop puts an app in its unit as it starts it, but some (GLib, GNOME Shell)
@@ -170,8 +170,8 @@ const SharedText& ProcProcessSource::argumentsOf(const ProcFS::Root& root, int32
     return known.arguments;
 }
 
-// The executable: the exe link's target, else an absolute argv[0], else the
-// command name. Starting another program keeps the pid and start time but
+// The executable: the exe link's target, else what the command line names
+// (ProcFS::commandLineProgram), else the command name. Starting another program keeps the pid and start time but
 // changes the exe link, so the link (one call) tells whether the kept path still
 // holds. Where it cannot be read (another user's process), a changed command name
 // is the sign: a new program brings its own name. A link that names no file (a
@@ -206,8 +206,8 @@ const std::string& ProcProcessSource::pathOf(const ProcFS::Root& root, int32_t p
     }
     ProcFS::FileText cmdline;
     if (root.read(ProcFS::ProcessFile(pid, "cmdline").c_str(), cmdline)) {
-        if (auto argv0 = ProcFS::absoluteArgv0(cmdline.view())) {
-            known.path = std::move(*argv0);
+        if (auto program = ProcFS::commandLineProgram(cmdline.view(), comm)) {
+            known.path = std::move(*program);
             return known.path;
         }
     }

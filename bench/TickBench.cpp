@@ -227,7 +227,8 @@ public:
                 return std::nullopt;
             return footprints ? footprints->read(pid) : MemoryReader::footprint(pid);
         });
-        auto groups = AppGrouper::group(usage, uid_, apps_->current().get());
+        const AppLookup installed(apps_->current());
+        auto groups = AppGrouper::group(usage, uid_, &installed);
         groupCount_ = groups.size();
         std::map<std::string, Explanation> explanations;
         for (const auto& group : groups)
@@ -335,8 +336,8 @@ void GroupGenerated(benchmark::State& state)
     const auto& tree = generatedProc(2000);
     const auto snapshot = ProcProcessSource(tree.root()).sample();
     const auto usage = CPUMeter::usage(std::nullopt, snapshot, [](int32_t) { return std::nullopt; });
-    const auto index = state.range(0) == 1 ? tree.apps()->current() : DesktopApps({}).current();
-    const InstalledApps* apps = state.range(0) ? index.get() : nullptr;
+    const AppLookup index(state.range(0) == 1 ? tree.apps()->current() : DesktopApps({}).current());
+    const InstalledApps* apps = state.range(0) ? &index : nullptr;
     std::size_t groups = 0;
     for (auto _ : state)
         groups = AppGrouper::group(usage, ::geteuid(), apps).size();

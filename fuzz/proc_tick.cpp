@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (const auto* target = part(8))
         ProcFS::pathFromLink(*target);
     if (const auto* cmdline = part(7))
-        ProcFS::absoluteArgv0(*cmdline);
+        ProcFS::commandLineProgram(*cmdline, "x");
 
     // The tick's reading of the tree.
     const auto procRoot = root() / "proc";

@@ -3,6 +3,7 @@
 #include "Core/AppGrouper.hpp"
 #include "Core/Numbers.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 namespace corvane::screenshots {
@@ -17,13 +18,15 @@ constexpr uint32_t userID = 1000;
 // processes below lie.
 class DesktopApps final : public InstalledApps {
 public:
-    const InstalledApp* owner(const ProcessIdentity& process) const override
+    std::vector<const InstalledApp*> owners(const std::vector<ProcessIdentity>& table) const override
     {
-        for (const auto& app : apps_) {
-            if (process.path.starts_with(app.root + "/"))
-                return &app;
+        std::vector<const InstalledApp*> owners;
+        for (const auto& process : table) {
+            const auto app = std::find_if(apps_.begin(), apps_.end(),
+                                          [&](const InstalledApp& a) { return process.path.starts_with(a.root + "/"); });
+            owners.push_back(app == apps_.end() ? nullptr : &*app);
         }
-        return nullptr;
+        return owners;
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "Platform/ProcProcessSource.hpp"
 
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 #include <unordered_map>
@@ -49,7 +50,9 @@ int main()
     const auto usage = CPUMeter::usage(previous, current, [&](int32_t pid) -> std::optional<int64_t> {
         return owner[pid] == uid ? MemoryReader::footprint(pid) : std::nullopt;
     });
-    const auto groups = AppGrouper::group(usage, uid, DesktopApps::shared()->current().get());
+    const char* display = std::getenv("DISPLAY");
+    const auto installed = DesktopApps::shared()->lookup(display ? display : "", std::chrono::seconds(2));
+    const auto groups = AppGrouper::group(usage, uid, installed.get());
 
     double totalCPU = 0;
     for (const auto& process : usage)

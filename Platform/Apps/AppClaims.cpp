@@ -1,5 +1,7 @@
 #include "Platform/Apps/AppClaims.hpp"
 
+#include "Platform/Apps/AppFolders.hpp"
+
 #include <algorithm>
 
 namespace fs = std::filesystem;
@@ -42,6 +44,27 @@ std::string folderOf(const std::string& file)
     return fs::path(file).parent_path().string();
 }
 
+// What an entry's own folder may be named for: the app, its entry and its programs.
+std::vector<std::string> namesOf(const AppEntry& entry)
+{
+    std::vector<std::string> names{entry.name, entry.id};
+    for (const auto& file : {entry.execName, entry.exec.ownFile(), entry.runsName, entry.runs.ownFile()}) {
+        if (!file.empty())
+            names.push_back(fs::path(file).filename().string());
+    }
+    return names;
+}
+
+// The programs an entry's processes run (what Exec starts, and what its launcher script
+// runs in its place), each with the name a command line gives it.
+std::vector<std::pair<const StartedProgram*, std::string>> startedBy(const AppEntry& entry)
+{
+    std::vector<std::pair<const StartedProgram*, std::string>> started{{&entry.exec, entry.execName}};
+    if (!entry.runs.path.empty())
+        started.emplace_back(&entry.runs, entry.runsName);
+    return started;
+}
+
 } // namespace
 
 std::shared_ptr<const DesktopAppIndex> AppClaims::index(const std::vector<AppEntry>& entries,
@@ -61,23 +84,36 @@ AppClaims::AppClaims(const std::vector<AppEntry>& entries, const SharedFolders& 
     : entries_(entries), sharedFolders_(sharedFolders), index_(sharedFolders)
 {
     for (const auto& entry : entries) {
-        if (auto file = entry.exec.ownFile(); !file.empty())
+        if (auto file = entry.program().ownFile(); !file.empty())
             programsIn_[folderOf(file)].insert(std::move(file));
     }
     for (const auto& entry : entries) {
-        const auto file = entry.exec.ownFile();
-        if (file.empty())
-            continue;
-        if (const auto folder = folderOf(file); appFolder(folder))
+        if (const auto folder = appFolder(entry); !folder.empty())
             byFolder_[folder].push_back(&entry);
-        (entry.exec.script.empty() ? byProgram_ : byScript_)[file][entry.exec.options].push_back(&entry);
+        for (const auto& [started, name] : startedBy(entry)) {
+            if (const auto file = started->ownFile(); !file.empty())
+                (started->script.empty() ? byProgram_ : byScript_)[file][started->options].push_back(&entry);
+        }
     }
 }
 
-bool AppClaims::appFolder(const std::string& folder) const
+std::string AppClaims::appFolder(const AppEntry& entry) const
 {
-    const auto programs = programsIn_.find(folder);
-    return !sharedFolders_.holdsOne(folder) && (programs == programsIn_.end() || programs->second.size() <= 1);
+    const auto file = entry.program().ownFile();
+    const auto folder = file.empty() ? std::string() : AppFolders::ownFolder(file, namesOf(entry));
+    if (folder.empty() || sharedFolders_.holdsOne(folder))
+        return {};
+    const auto programs = programsIn_.find(folderOf(file));
+    return programs == programsIn_.end() || programs->second.size() <= 1 ? folder : std::string();
+}
+
+bool AppClaims::inAppFolder(const std::string& program) const
+{
+    for (auto folder = fs::path(program).parent_path(); folder.has_relative_path(); folder = folder.parent_path()) {
+        if (byFolder_.contains(folder.string()))
+            return true;
+    }
+    return false;
 }
 
 const DesktopApp* AppClaims::made(const AppEntry* entry) const
@@ -91,11 +127,12 @@ const DesktopApp& AppClaims::makeApp(const std::string& root, const Claimants& c
     if (!named)
         named = best(claimants);
     const bool served = !named->service.path.empty();
-    const auto& started = served ? named->service : named->exec;
+    const auto& started = served ? named->service : named->program();
     const auto& app = index_.add(DesktopApp{
         {root, named->name, started.path, named->regular(), started.script.empty() ? "" : started.script.front()},
         named->entry,
-        named->exec.runsOthers() && !named->terminalEmulator});
+        named->exec.runsOthers() && !named->terminalEmulator,
+        named->regular() && !named->terminalEmulator});
     for (const AppEntry* claimant : claimants)
         appOf_.emplace(claimant, &app);
     return app;
@@ -108,14 +145,15 @@ void AppClaims::claimFolders()
         if (std::any_of(claimants.begin(), claimants.end(), [](const AppEntry* entry) { return entry->regular(); }))
             index_.claimFolder(folder, makeApp(folder, claimants));
         for (const AppEntry* hidden : claimants) {
-            if (appOf_.contains(hidden) || !hidden->exec.script.empty())
+            const auto& program = hidden->program();
+            if (appOf_.contains(hidden) || !program.script.empty())
                 continue;
-            auto& app = hiddenPrograms[hidden->exec.path];
+            auto& app = hiddenPrograms[program.path];
             if (app) {
                 appOf_.emplace(hidden, app);
             } else {
-                app = &makeApp(hidden->exec.path, {hidden});
-                index_.claimMode(hidden->exec.path, {}, *app);
+                app = &makeApp(program.path, {hidden});
+                index_.claimMode(program.path, {}, *app);
             }
         }
     }
@@ -172,7 +210,7 @@ AppClaims::ModeApps AppClaims::claimModes(const std::string& file, const Modes& 
 void AppClaims::claimPrograms()
 {
     for (const auto& [path, modes] : byProgram_) {
-        if (appFolder(folderOf(path)))
+        if (inAppFolder(path))
             continue;
         for (const auto& [options, app] : claimModes(path, modes)) {
             if (app)
@@ -191,8 +229,9 @@ void AppClaims::claimScripts()
             continue;
         for (const auto& [options, claimants] : modes) {
             for (const AppEntry* claimant : claimants) {
-                index_.interpreter(claimant->exec.path);
-                for (const auto& name : claimant->exec.script) {
+                const auto& started = claimant->exec.ownFile() == script ? claimant->exec : claimant->runs;
+                index_.interpreter(started.path);
+                for (const auto& name : started.script) {
                     for (const auto& [claimed, app] : claims) {
                         if (app)
                             index_.claimScript(name, claimed, *app);
@@ -206,9 +245,10 @@ void AppClaims::claimScripts()
 }
 
 // Every entry names an app: one whose program cannot be told apart is still its app
-// where a session unit names it. The program the D-Bus service named as a regular
-// app starts is that app's in the service's mode, unless an entry claims it so; so is
-// the sandbox launcher its entry starts the program through, which waits for it.
+// where a session unit or a window names it. The program the D-Bus service named as a
+// regular app starts is that app's in the service's mode, unless an entry claims it so;
+// so is the sandbox launcher its entry starts the program through, which waits for it.
+// A command line names a program as an entry or its launcher does, or by its file name.
 void AppClaims::claimEntriesAndServices()
 {
     for (const auto& entry : entries_) {
@@ -216,6 +256,13 @@ void AppClaims::claimEntriesAndServices()
         if (!app)
             app = &makeApp(entry.id, {&entry});
         index_.claimEntry(entry.id, *app);
+        index_.claimWindowClass(entry.windowClass, *app);
+        for (const auto& [started, name] : startedBy(entry)) {
+            if (started->script.empty() && started->launcher.empty() && !started->path.empty()) {
+                index_.name(name, started->path);
+                index_.name(fs::path(started->path).filename().string(), started->path);
+            }
+        }
         if (!app->app.regular)
             continue;
         if (!entry.service.path.empty())

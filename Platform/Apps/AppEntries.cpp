@@ -3,6 +3,8 @@
 #include "Core/Files.hpp"
 #include "Core/Text.hpp"
 #include "Platform/Apps/DesktopEntry.hpp"
+#include "Platform/Apps/LauncherScript.hpp"
+#include "Platform/Apps/ProgramKinds.hpp"
 #include "Platform/InstalledTool.hpp"
 
 #include <algorithm>
@@ -63,12 +65,46 @@ StartedProgram startedBy(std::string_view exec, const std::vector<fs::path>& sea
     return StartedProgram::of(DesktopEntry::execArguments(exec), searchPath);
 }
 
-AppEntry entryOf(std::string id, const fs::path& file, const DesktopEntry::Keys& keys,
-                 const std::vector<fs::path>& searchPath)
+// What the entry's launcher script runs in its place, followed through the launcher
+// scripts that execs in turn: each one's first `exec` that starts a program found here.
+void readLauncher(AppEntry& entry, const std::vector<fs::path>& searchPath, const std::string& home)
 {
+    // Launchers are a few kibibytes; the cap only guards against a planted file.
+    constexpr std::size_t maxScript = 256 * 1024;
+    constexpr int maxDepth = 3;
+    const StartedProgram* started = &entry.exec;
+    for (int depth = 0; depth < maxDepth && !started->script.empty() && isShell(started->path); ++depth) {
+        const auto text = Files::read(started->script.back(), maxScript);
+        if (!text)
+            return;
+        const LauncherScript::Context context{started->script.front(), started->script.back(), home};
+        bool found = false;
+        for (const auto& command : LauncherScript::execCommands(*text, context, started->options)) {
+            auto runs = StartedProgram::of(command, searchPath);
+            if (runs.path.empty())
+                continue;
+            entry.runs = std::move(runs);
+            entry.runsName = command.front();
+            found = true;
+            break;
+        }
+        if (!found)
+            return;
+        started = &entry.runs;
+    }
+}
+
+AppEntry entryOf(std::string id, const fs::path& file, const DesktopEntry::Keys& keys,
+                 const std::vector<fs::path>& searchPath, const std::string& home)
+{
+    const auto arguments = DesktopEntry::execArguments(DesktopEntry::value(keys, "Exec"));
     AppEntry entry{.id = std::move(id),
                    .name = DesktopEntry::value(keys, "Name"),
-                   .exec = startedBy(DesktopEntry::value(keys, "Exec"), searchPath),
+                   .exec = StartedProgram::of(arguments, searchPath),
+                   .execName = arguments.empty() ? std::string() : arguments.front(),
+                   .runs = {},
+                   .runsName = {},
+                   .windowClass = DesktopEntry::value(keys, "StartupWMClass"),
                    .service = {},
                    .displayed = !DesktopEntry::isTrue(keys, "NoDisplay"),
                    .terminal = DesktopEntry::isTrue(keys, "Terminal"),
@@ -76,6 +112,7 @@ AppEntry entryOf(std::string id, const fs::path& file, const DesktopEntry::Keys&
                    .entry = file};
     if (entry.name.empty())
         entry.name = entry.id;
+    readLauncher(entry, searchPath, home);
     return entry;
 }
 
@@ -100,7 +137,7 @@ void addSessionMode(std::vector<StartedProgram>& modes, StartedProgram started)
 } // namespace
 
 std::vector<AppEntry> read(const std::vector<fs::path>& applicationFolders, const std::vector<fs::path>& searchPath,
-                           std::vector<FolderStamp>& stamps)
+                           const std::string& home, std::vector<FolderStamp>& stamps)
 {
     std::set<std::string, std::less<>> seen;
     std::vector<AppEntry> entries;
@@ -113,7 +150,7 @@ std::vector<AppEntry> read(const std::vector<fs::path>& applicationFolders, cons
             const auto keys = DesktopEntry::read(file);
             if (!usable(keys, searchPath))
                 continue;
-            auto& entry = entries.emplace_back(entryOf(std::move(id), file, keys, searchPath));
+            auto& entry = entries.emplace_back(entryOf(std::move(id), file, keys, searchPath, home));
             readService(entry, services, searchPath);
         }
     }

@@ -14,6 +14,13 @@ struct AppEntry {
     std::string id;           // "firefox-esr" for firefox-esr.desktop, "kde4-x" for kde4/x.desktop
     std::string name;         // its Name, else its id
     StartedProgram exec;      // what its Exec line starts
+    std::string execName;     // the program as its Exec line names it: bare, or a path
+    // What its launcher script runs in its place (LauncherScript), and that program as
+    // the script names it; an empty path where it starts no launcher script or its
+    // `exec` cannot be read.
+    StartedProgram runs;
+    std::string runsName;
+    std::string windowClass;  // StartupWMClass: the WM_CLASS its windows bear; empty for none
     StartedProgram service;   // what the D-Bus service named after it starts: a program that
                               // runs no others; an empty path for none
     bool displayed = true;
@@ -24,6 +31,8 @@ struct AppEntry {
     // A person starts it and works in it: shown among the desktop's applications, in a
     // window of its own.
     bool regular() const { return displayed && !terminal; }
+    // What its processes run: what its launcher script runs in its place, else what Exec starts.
+    const StartedProgram& program() const { return runs.path.empty() ? exec : runs; }
 };
 
 // Reading what the session's desktop entries, the D-Bus services that start them and
@@ -35,9 +44,11 @@ namespace AppEntries {
 // id once, from the folder of highest precedence: an entry that is Hidden or whose
 // TryExec program is missing hides the same id further down. Vendor subfolders are
 // read a few levels deep. An entry's D-Bus service is read from the "dbus-1/services"
-// folder beside its applications folder.
+// folder beside its applications folder. `home` is the person's home folder, as a
+// launcher script may name it.
 std::vector<AppEntry> read(const std::vector<std::filesystem::path>& applicationFolders,
-                           const std::vector<std::filesystem::path>& searchPath, std::vector<FolderStamp>& stamps);
+                           const std::vector<std::filesystem::path>& searchPath, const std::string& home,
+                           std::vector<FolderStamp>& stamps);
 
 // The programs the system's autostart entries ("autostart/*.desktop") and lxsession's
 // lists ("lxsession/*/autostart", "@pcmanfm --desktop") of the configuration folders

@@ -3,6 +3,8 @@
 #include "Core/Files.hpp"
 #include "Core/Numbers.hpp"
 #include "Core/Text.hpp"
+#include "Platform/Apps/DesktopAppIndex.hpp"
+#include "Platform/Apps/ProgramKinds.hpp"
 
 #include <optional>
 
@@ -127,3 +129,26 @@ std::string ofProcess(const std::filesystem::path& procRoot, int32_t pid)
 }
 
 } // namespace corvane::AppScope
+
+namespace corvane {
+
+void ScopeClaims::claim(const std::string& entryId, const DesktopApp& app)
+{
+    entries_.emplace(entryId, &app);
+}
+
+const DesktopApp* ScopeClaims::entry(std::string_view id) const
+{
+    const auto found = entries_.find(id);
+    return found == entries_.end() ? nullptr : found->second;
+}
+
+const DesktopApp* ScopeClaims::of(const ProcessIdentity& process) const
+{
+    if (process.scope.empty() || process.terminal != 0 || isShellOrMultiplexer(process.path))
+        return nullptr;
+    const DesktopApp* app = entry(process.scope);
+    return app && app->unitDecides ? app : nullptr;
+}
+
+} // namespace corvane

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Core/InstalledApps.hpp"
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // The desktop application a process's systemd unit names. Desktops start each
 // app in a unit of its own named after its desktop entry:
@@ -25,3 +29,30 @@ std::string fromCgroupFile(std::string_view text);
 std::string ofProcess(const std::filesystem::path& procRoot, int32_t pid);
 
 } // namespace corvane::AppScope
+
+namespace corvane {
+
+struct DesktopApp;
+
+// The app of each desktop entry, and the app a process's session unit names: only one
+// whose unit decides (DesktopApp::unitDecides), and never for a process started at a
+// prompt (it has a controlling terminal), a shell or a multiplexer: everything typed
+// into a terminal shares the terminal's unit.
+class ScopeClaims {
+public:
+    void claim(const std::string& entryId, const DesktopApp& app);
+    // The app of the entry with this id; nullptr for none.
+    const DesktopApp* entry(std::string_view id) const;
+    // The app the process's unit names; nullptr for none.
+    const DesktopApp* of(const ProcessIdentity& process) const;
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
+    std::unordered_map<std::string, const DesktopApp*, Hash, std::equal_to<>> entries_;
+};
+
+} // namespace corvane

@@ -1,93 +1,52 @@
 #include "Platform/Apps/DesktopAppIndex.hpp"
 
+#include "Platform/Apps/AppParents.hpp"
 #include "Platform/Apps/ProgramKinds.hpp"
+#include "Platform/ProcProcessSource.hpp"
 
-#include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace corvane {
-namespace {
-
-// Whether a process's options begin with a mode's.
-bool startsWith(const std::vector<std::string_view>& options, const std::vector<std::string>& mode)
-{
-    return mode.size() <= options.size() && std::equal(mode.begin(), mode.end(), options.begin());
-}
-
-} // namespace
-
-DesktopAppIndex::DesktopAppIndex(SharedFolders sharedFolders) : sharedFolders_(std::move(sharedFolders)) {}
-
-const DesktopAppIndex::ModeClaim* DesktopAppIndex::matching(const ModeClaims& claims,
-                                                            const std::vector<std::string_view>& options)
-{
-    const auto found = std::find_if(claims.begin(), claims.end(),
-                                    [&](const ModeClaim& claim) { return startsWith(options, claim.options); });
-    return found == claims.end() ? nullptr : &*found;
-}
 
 // This runs for every process on every tick: a process whose program no entry names
 // costs a few lookups and no allocation.
-const InstalledApp* DesktopAppIndex::owner(const ProcessIdentity& process) const
+std::vector<const InstalledApp*> DesktopAppIndex::owners(const std::vector<ProcessIdentity>& table,
+                                                         const std::vector<TopLevelWindow>& windows) const
 {
-    if (const ModeClaim* claim = programClaim(process))
-        return claim->by == ModeClaim::By::app ? &claim->app->app : nullptr;
-    if (const DesktopApp* app = folderApp(process.path))
-        return &app->app;
-    const DesktopApp* app = unitApp(process);
-    return app ? &app->app : nullptr;
-}
-
-// The claim of the script an interpreter runs, else of the program, whose options the
-// process's begin with. A program none of whose modes match is left to its folder.
-const DesktopAppIndex::ModeClaim* DesktopAppIndex::programClaim(const ProcessIdentity& process) const
-{
-    // The arguments are split only for the few processes whose program an entry names.
-    if (interpreters_.contains(process.path)) {
-        auto options = process.options();
-        if (const auto script = scriptArgument(process.path, options); script != options.end()) {
-            if (const auto found = scripts_.find(*script); found != scripts_.end()) {
-                options.erase(options.begin(), script + 1);
-                if (const ModeClaim* claim = matching(found->second, options))
-                    return claim;
-            }
+    // A window's owner as the process table names it: by pid and start time in seconds.
+    static const double ticks = static_cast<double>(ProcProcessSource::Units::system().ticksPerSecond);
+    std::map<std::pair<int32_t, double>, const DesktopApp*> held;
+    for (const auto& window : windows) {
+        if (const DesktopApp* app = windows_.of(window))
+            held.emplace(std::pair(window.owner->pid, static_cast<double>(window.owner->started) / ticks), app);
+    }
+    std::vector<AppParents::Own> own(table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const auto& process = table[i];
+        if (const ProgramClaims::Claim* claim = programs_.of(process)) {
+            own[i] = {true, claim->by == ProgramClaims::Claim::By::app ? claim->app : nullptr};
+            continue;
         }
+        const DesktopApp* app = scopes_.of(process);
+        if (!app && process.terminal == 0 && !isShellOrMultiplexer(process.path)) {
+            const auto window = held.find({process.pid, process.startTime});
+            app = window == held.end() ? nullptr : window->second;
+        }
+        if (!app)
+            app = folders_.of(process.path);
+        own[i] = {app != nullptr, app};
     }
-    const auto found = programs_.find(process.path);
-    return found == programs_.end() ? nullptr : matching(found->second, process.options());
-}
-
-// From the program's folder outwards, up to the first shared folder: a folder is
-// never a program's own path. A shell or multiplexer an app brings along runs what a
-// person types into it, so it is no member.
-const DesktopApp* DesktopAppIndex::folderApp(std::string_view program) const
-{
-    if (!program.starts_with('/'))
-        return nullptr;
-    for (auto end = program.rfind('/'); end != std::string_view::npos && end > 0; end = program.rfind('/', end - 1)) {
-        const auto folder = program.substr(0, end);
-        if (const auto found = folders_.find(folder); found != folders_.end())
-            return isShellOrMultiplexer(program) ? nullptr : found->second;
-        if (sharedFolders_.contains(folder))
-            return nullptr;
-    }
-    return nullptr;
-}
-
-// Everything typed into a terminal shares the terminal's unit: a process started at a
-// prompt, a shell or a multiplexer says nothing of the app whose unit it runs in.
-const DesktopApp* DesktopAppIndex::unitApp(const ProcessIdentity& process) const
-{
-    if (process.scope.empty() || process.terminal || isShellOrMultiplexer(process.path))
-        return nullptr;
-    const auto found = entries_.find(process.scope);
-    return found != entries_.end() && found->second->unitDecides ? found->second : nullptr;
+    const auto apps = AppParents::apps(table, own);
+    std::vector<const InstalledApp*> owners(table.size(), nullptr);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        owners[i] = apps[i] ? &apps[i]->app : nullptr;
+    return owners;
 }
 
 const DesktopApp* DesktopAppIndex::byEntry(std::string_view id) const
 {
-    const auto found = entries_.find(id);
-    return found == entries_.end() ? nullptr : found->second;
+    return scopes_.entry(id);
 }
 
 const DesktopApp* DesktopAppIndex::byRoot(std::string_view root) const
@@ -111,64 +70,59 @@ const DesktopApp& DesktopAppIndex::Builder::add(DesktopApp app)
 }
 
 // A claim naming an app of another index would dangle once that index is gone.
-const DesktopApp* DesktopAppIndex::Builder::owned(const DesktopApp& app) const
+const DesktopApp& DesktopAppIndex::Builder::owned(const DesktopApp& app) const
 {
     if (index_->byRoot(app.app.root) != &app)
         throw std::invalid_argument("claim for an app the index does not hold: " + app.app.root);
-    return &app;
+    return app;
 }
 
 void DesktopAppIndex::Builder::claimFolder(const std::string& folder, const DesktopApp& app)
 {
-    index_->folders_.emplace(folder, owned(app));
+    index_->folders_.claim(folder, owned(app));
 }
 
 void DesktopAppIndex::Builder::claimEntry(const std::string& id, const DesktopApp& app)
 {
-    index_->entries_.emplace(id, owned(app));
+    index_->scopes_.claim(id, owned(app));
+    index_->windows_.claimEntry(id, app);
+}
+
+void DesktopAppIndex::Builder::claimWindowClass(const std::string& windowClass, const DesktopApp& app)
+{
+    index_->windows_.claimClass(windowClass, owned(app));
 }
 
 void DesktopAppIndex::Builder::claimMode(const std::string& program, const std::vector<std::string>& options,
                                          const DesktopApp& app)
 {
-    insert(index_->programs_[program], {options, ModeClaim::By::app, owned(app)});
+    index_->programs_.claimMode(program, options, owned(app));
 }
 
 void DesktopAppIndex::Builder::claimScript(const std::string& script, const std::vector<std::string>& options,
                                            const DesktopApp& app)
 {
-    insert(index_->scripts_[script], {options, ModeClaim::By::app, owned(app)});
+    index_->programs_.claimScript(script, options, owned(app));
 }
 
 void DesktopAppIndex::Builder::interpreter(const std::string& program)
 {
-    index_->interpreters_.insert(program);
+    index_->programs_.interpreter(program);
 }
 
 void DesktopAppIndex::Builder::leave(const std::string& program, const std::vector<std::string>& options)
 {
-    insert(index_->programs_[program], {options, ModeClaim::By::none, nullptr});
+    index_->programs_.leave(program, options);
 }
 
 void DesktopAppIndex::Builder::leaveScript(const std::string& script, const std::vector<std::string>& options)
 {
-    insert(index_->scripts_[script], {options, ModeClaim::By::none, nullptr});
+    index_->programs_.leaveScript(script, options);
 }
 
-// Longest options first, so that the first match is the longest; of equal ones no
-// app's first, then the earliest app's.
-void DesktopAppIndex::Builder::insert(ModeClaims& claims, ModeClaim claim)
+void DesktopAppIndex::Builder::name(const std::string& name, const std::string& program)
 {
-    const auto known = std::any_of(claims.begin(), claims.end(), [&](const ModeClaim& other) {
-        return other.by == ModeClaim::By::app && (other.options.empty() || other.options == claim.options);
-    });
-    if (claim.by == ModeClaim::By::app && known)
-        return;
-    const auto size = claim.options.size();
-    const auto at = claim.by == ModeClaim::By::none
-                        ? std::find_if(claims.begin(), claims.end(), [&](const ModeClaim& c) { return c.options.size() <= size; })
-                        : std::find_if(claims.begin(), claims.end(), [&](const ModeClaim& c) { return c.options.size() < size; });
-    claims.insert(at, std::move(claim));
+    index_->programs_.name(name, program);
 }
 
 std::shared_ptr<const DesktopAppIndex> DesktopAppIndex::Builder::build() &&

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "Core/InstalledApps.hpp"
+#include "Platform/Apps/AppFolders.hpp"
+#include "Platform/Apps/AppPrograms.hpp"
+#include "Platform/Apps/AppScope.hpp"
+#include "Platform/Apps/AppWindows.hpp"
 #include "Platform/Apps/SharedFolders.hpp"
 
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,26 +26,45 @@ struct DesktopApp {
     // runs what it is given (a sandbox's launcher, an interpreter), and it is no
     // terminal, whose unit holds whatever a person starts from it.
     bool unitDecides = false;
+    // What its processes start is its own: it is an app a person works in and no
+    // terminal, whose children run what a person types.
+    bool holdsChildren = false;
 };
 
-// The installed desktop applications as the entries held them at one moment: which
-// app a process belongs to, and where each app is. Never changes once built, so any
-// thread may read it.
+// The installed desktop applications as the entries held them at one moment, and which
+// app each process is. Never changes once built, so any thread may read it.
 //
-// A process belongs to the app whose program it runs, whatever unit it runs in: the
-// script a shell or an interpreter runs, else its program, with the longest of the
-// program's modes (the literal options an entry starts it with) its arguments begin
-// with. A program a part of the session runs in a mode of its own (an autostart
-// entry's options), or that an entry no app claims names, is no app's in that mode. A process no mode claims belongs to the
-// app folder holding its program, the innermost one below the first shared folder
-// (SharedFolders), unless it runs a shell or a terminal multiplexer. Only a process
-// none of this claims is claimed by its session unit, and only by an app whose unit
-// decides: never one started at a prompt, nor a shell or a multiplexer.
-class DesktopAppIndex final : public InstalledApps {
+// A process is an app's by the evidence the desktop itself uses, strongest first; the
+// first that names an app, or names none for certain, decides:
+//  1. Its program (ProgramClaims): the program an entry starts, wherever it lies, in the
+//     entry's modes; a script through the interpreter running it; what a launcher script
+//     execs in its place (LauncherScript); the program a sandbox launcher in Exec starts,
+//     and that launcher; a D-Bus service named for the app. A mode the session starts a
+//     program in, or an entry no app claims names, is no app's. Where /proc/PID/exe
+//     cannot be read, the program the command line names stands in.
+//  2. Its session unit or scope, where the session made one for the app (AppScope):
+//     only for an app whose unit decides, and never for a process started at a prompt
+//     (it has a controlling terminal) nor a shell or multiplexer, which share the unit
+//     of the terminal they run in.
+//  3. A window it holds that names the app's entry (AppWindows): only for a process not
+//     started at a prompt.
+//  4. The app's own folder (AppFolders): a program in it, or below it up to the first
+//     shared folder (SharedFolders), unless it is a shell or multiplexer. Lying in any
+//     other folder, however near the app's program, is no evidence.
+//  5. Its parent's app (AppParents), through any number of generations, where the parent
+//     holds its children and the process was not started at a prompt the app shows.
+// A process the person started at a prompt or from a job is so an app's only by its
+// program, its folder or its parent being the app's. Every member found so may be
+// signalled: Quit asks each copy through its windows where it shows any, else by SIGTERM,
+// and Force Quit ends every member; each is known by pid and start time, so a signal
+// never lands on a process that took its pid since.
+class DesktopAppIndex {
 public:
     class Builder;
 
-    const InstalledApp* owner(const ProcessIdentity& process) const override;
+    // The app of each process of `table`, as above, with the windows shown now.
+    std::vector<const InstalledApp*> owners(const std::vector<ProcessIdentity>& table,
+                                            const std::vector<TopLevelWindow>& windows = {}) const;
     // The app of a desktop entry id: "firefox-esr" for firefox-esr.desktop.
     const DesktopApp* byEntry(std::string_view id) const;
     // The app with this root.
@@ -53,36 +75,15 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
-    template <typename Value>
-    using Map = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
 
-    // Whose the processes of a program started with these options are: an app's, or,
-    // in a mode a part of the session starts the program in or an entry no app claims
-    // names, no app's.
-    struct ModeClaim {
-        enum class By { app, none };
-        std::vector<std::string> options;
-        By by = By::app;
-        const DesktopApp* app = nullptr;  // the claiming app, with By::app
-    };
-    using ModeClaims = std::vector<ModeClaim>;  // longest options first; no app's first among equals
+    explicit DesktopAppIndex(SharedFolders sharedFolders) : folders_(std::move(sharedFolders)) {}
 
-    explicit DesktopAppIndex(SharedFolders sharedFolders);
-
-    // The first claim whose options the process's begin with; nullptr when none does.
-    static const ModeClaim* matching(const ModeClaims& claims, const std::vector<std::string_view>& options);
-    const ModeClaim* programClaim(const ProcessIdentity& process) const;
-    const DesktopApp* folderApp(std::string_view program) const;
-    const DesktopApp* unitApp(const ProcessIdentity& process) const;
-
-    SharedFolders sharedFolders_;
-    std::deque<DesktopApp> apps_;  // a deque keeps the maps' pointers valid while it grows
-    Map<const DesktopApp*> roots_;
-    Map<const DesktopApp*> entries_;
-    Map<const DesktopApp*> folders_;                   // app folders
-    Map<ModeClaims> programs_;
-    Map<ModeClaims> scripts_;                          // a script, as found and as resolved
-    std::set<std::string, std::less<>> interpreters_;  // what the scripts run with
+    std::deque<DesktopApp> apps_;  // a deque keeps the claims' pointers valid while it grows
+    std::unordered_map<std::string, const DesktopApp*, Hash, std::equal_to<>> roots_;
+    ProgramClaims programs_;
+    ScopeClaims scopes_;
+    WindowClaims windows_;
+    FolderClaims folders_;
 };
 
 // Makes an index. Every claim names an app this builder added, and a program's claims
@@ -96,29 +97,45 @@ public:
     // The processes whose program lies in `folder`, or on the walk out from their
     // program's folder meet it before any shared folder, are `app`'s.
     void claimFolder(const std::string& folder, const DesktopApp& app);
-    // `app` is the app of the entry with this id, and of the processes its session unit
-    // names where its unit decides.
+    // `app` is the app of the entry with this id, of the processes its session unit
+    // names where its unit decides, and of the windows naming the entry.
     void claimEntry(const std::string& id, const DesktopApp& app);
-    // The processes of `program` whose options begin with `options` are `app`'s, unless
-    // the program is claimed in that mode or in every mode already.
+    // The windows whose WM_CLASS is `windowClass` are `app`'s.
+    void claimWindowClass(const std::string& windowClass, const DesktopApp& app);
+    // The claims of programs and scripts, each for an app this builder added.
     void claimMode(const std::string& program, const std::vector<std::string>& options, const DesktopApp& app);
-    // As claimMode, for the processes of the interpreters given by interpreter() that
-    // run the script `script` with options after it.
     void claimScript(const std::string& script, const std::vector<std::string>& options, const DesktopApp& app);
     void interpreter(const std::string& program);
-    // The processes of `program` whose options begin with `options` are no app's, unless
-    // an app claims a longer mode of it.
     void leave(const std::string& program, const std::vector<std::string>& options);
-    // As leave, for the processes of interpreters running the script `script`.
     void leaveScript(const std::string& script, const std::vector<std::string>& options);
+    void name(const std::string& name, const std::string& program);
 
     std::shared_ptr<const DesktopAppIndex> build() &&;
 
 private:
-    const DesktopApp* owned(const DesktopApp& app) const;
-    static void insert(ModeClaims& claims, ModeClaim claim);
+    const DesktopApp& owned(const DesktopApp& app) const;
 
     std::shared_ptr<DesktopAppIndex> index_;
+};
+
+// An index with the windows shown at one moment: the one answer the process table,
+// the app's rows, a Quit and the report all take.
+class AppLookup final : public InstalledApps {
+public:
+    AppLookup(std::shared_ptr<const DesktopAppIndex> index, std::vector<TopLevelWindow> windows = {})
+        : index_(std::move(index)), windows_(std::move(windows))
+    {
+    }
+
+    std::vector<const InstalledApp*> owners(const std::vector<ProcessIdentity>& table) const override
+    {
+        return index_->owners(table, windows_);
+    }
+    const DesktopAppIndex& index() const { return *index_; }
+
+private:
+    std::shared_ptr<const DesktopAppIndex> index_;
+    std::vector<TopLevelWindow> windows_;
 };
 
 } // namespace corvane

@@ -25,6 +25,7 @@ DesktopApps::Places DesktopApps::session(const Environment& environment, const f
     }
     places.searchPath = Platform::searchPath(valueOf(environment, "PATH"));
     places.sharedFolders = SharedFolders::session(environment, root);
+    places.home = valueOf(environment, "HOME");
     return places;
 }
 
@@ -50,9 +51,29 @@ std::shared_ptr<const DesktopAppIndex> DesktopApps::current()
     return index_;
 }
 
+std::shared_ptr<const AppLookup> DesktopApps::lookup(const std::string& display, std::chrono::milliseconds within)
+{
+    const auto now = Deadline::Clock::now();
+    bool ask = false;
+    {
+        std::lock_guard lock(mutex_);
+        ask = now >= displayQuietUntil_;
+    }
+    std::vector<TopLevelWindow> windows;
+    if (ask) {
+        if (auto shown = AppWindows::read(display, Deadline::in(within))) {
+            windows = std::move(*shown);
+        } else {
+            std::lock_guard lock(mutex_);
+            displayQuietUntil_ = Deadline::Clock::now() + std::chrono::minutes(1);
+        }
+    }
+    return std::make_shared<const AppLookup>(current(), std::move(windows));
+}
+
 std::shared_ptr<const DesktopAppIndex> DesktopApps::read(std::vector<FolderStamp>& stamps) const
 {
-    const auto entries = AppEntries::read(places_.applicationFolders, places_.searchPath, stamps);
+    const auto entries = AppEntries::read(places_.applicationFolders, places_.searchPath, places_.home, stamps);
     const auto sessionModes = AppEntries::sessionModes(places_.configFolders, places_.searchPath, stamps);
     return AppClaims::index(entries, sessionModes, places_.sharedFolders);
 }

@@ -5,6 +5,7 @@
 #include "Platform/Apps/FolderStamp.hpp"
 #include "Platform/Apps/SharedFolders.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -30,6 +31,7 @@ public:
         std::vector<std::filesystem::path> configFolders;
         std::vector<std::filesystem::path> searchPath;          // where a bare program name is looked for
         SharedFolders sharedFolders;
+        std::string home{};  // the person's home folder, as a launcher script may name it
     };
 
     // This session's: the XDG applications and system configuration folders, $PATH, and
@@ -42,6 +44,11 @@ public:
     // changed since the last call. May be called from any thread.
     std::shared_ptr<const DesktopAppIndex> current();
 
+    // The current index with the windows `display` shows now (AppWindows), read within
+    // `within`. A display that gave no answer in time is not asked again for a minute,
+    // so one that hangs holds no caller for long. May be called from any thread.
+    std::shared_ptr<const AppLookup> lookup(const std::string& display, std::chrono::milliseconds within);
+
     // The session's, shared by everything in the program that asks which app is which.
     static const std::shared_ptr<DesktopApps>& shared();
 
@@ -52,6 +59,7 @@ private:
     std::mutex mutex_;
     std::shared_ptr<const DesktopAppIndex> index_;
     std::vector<FolderStamp> stamps_;
+    Deadline::Clock::time_point displayQuietUntil_{};
 };
 
 } // namespace corvane

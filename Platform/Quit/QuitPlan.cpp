@@ -155,6 +155,19 @@ QuitPlan QuitPlan::of(const std::vector<AppMember>& members, const std::string& 
             asked[i] = true;
     }
 
+    // Rule 7: each member under a target that is neither asked nor already a follower
+    // follows the nearest target above it.
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (asked[i] || followed.contains(i))
+            continue;
+        auto parent = tree.parentOf(i);
+        // Bounded by the members, as a parent's pid read from /proc is no proof of a tree.
+        for (std::size_t steps = 0; parent && !asked[*parent] && steps < members.size(); ++steps)
+            parent = tree.parentOf(*parent);
+        if (parent && asked[*parent])
+            followed[i].push_back(*parent);
+    }
+
     QuitPlan plan;
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (asked[i])

@@ -31,9 +31,11 @@ namespace corvane::RunningApps {
 //     reads until the app's output ends, and follows the app as a launcher does.
 //  6. A member running the app's program under a member that does not (an updater that
 //     starts the app again) is asked too.
+//  7. What a target started (rule 1) follows it: it ends with the target, and what
+//     outlives it (an updater the app started) is the quit's to end too.
 struct QuitPlan {
     // A member left to end with the targets it follows: a launcher that waits for them
-    // (rule 2), or what reads their output (rule 5).
+    // (rule 2), what reads their output (rule 5), or what one of them started (rule 7).
     struct Follower {
         std::size_t member = 0;
         std::vector<std::size_t> targets;

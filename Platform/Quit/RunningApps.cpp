@@ -6,6 +6,7 @@
 #include "Platform/Apps/AppScope.hpp"
 #include "Platform/Apps/DesktopAppIndex.hpp"
 #include "Platform/ProcFS.hpp"
+#include "Platform/ProcProcessSource.hpp"
 
 #include <algorithm>
 #include <csignal>
@@ -74,7 +75,7 @@ bool ProcApplication::isTerminated() const
                        [this](const AppMember& member) { return hasEnded(procRoot_, member); });
 }
 
-std::vector<Workspace::Application> list(const fs::path& procRoot, const DesktopAppIndex& installed, uint32_t user,
+std::vector<Workspace::Application> list(const fs::path& procRoot, const AppLookup& installed, uint32_t user,
                                          int32_t self, const QuitSession& session)
 {
     std::vector<int32_t> pids;
@@ -84,31 +85,43 @@ std::vector<Workspace::Application> list(const fs::path& procRoot, const Desktop
         return {};
     }
 
-    std::map<std::string, ActivationPolicy> policies;
-    std::map<std::string, std::shared_ptr<ProcApplication>> appsByRoot;
-    std::vector<Workspace::Application> apps;
+    // What the lookup is given of each of the user's processes: all of them at once, as a
+    // process may be its parent's app's.
+    struct Row {
+        int32_t pid;
+        ProcFS::Stat stat;
+        std::string executable, arguments, scope;
+    };
+    std::vector<Row> rows;
     for (const int32_t pid : pids) {
-        if (pid == self)
-            continue;
         const auto stat = ProcFS::stat(procRoot, pid);
         if (!stat || stat->hasEnded() || ProcFS::effectiveUID(procRoot, pid) != user)
             continue;
-        const auto executable = ProcFS::executablePath(procRoot, pid);
-        if (!executable)
+        if (auto executable = ProcFS::executablePath(procRoot, pid))
+            rows.push_back({pid, *stat, std::move(*executable), ProcFS::arguments(procRoot, pid),
+                            AppScope::ofProcess(procRoot, pid)});
+    }
+    static const double ticks = static_cast<double>(ProcProcessSource::Units::system().ticksPerSecond);
+    std::vector<ProcessIdentity> table;
+    table.reserve(rows.size());
+    for (const auto& row : rows)
+        table.push_back({row.pid, row.stat.ppid, static_cast<double>(row.stat.startTicks) / ticks, row.executable,
+                         row.arguments, row.scope, row.stat.terminal});
+    const auto owners = installed.owners(table);
+
+    std::map<std::string, ActivationPolicy> policies;
+    std::map<std::string, std::shared_ptr<ProcApplication>> appsByRoot;
+    std::vector<Workspace::Application> apps;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int32_t pid = rows[i].pid;
+        const auto bundle = AppGrouper::outermostApp(rows[i].executable);
+        const InstalledApp* app = bundle ? nullptr : owners[i];
+        if (pid == self || (!bundle && !app))
             continue;
-        const auto bundle = AppGrouper::outermostApp(*executable);
-        const InstalledApp* app = nullptr;
-        if (!bundle) {
-            const auto arguments = ProcFS::arguments(procRoot, pid);
-            const auto scope = AppScope::ofProcess(procRoot, pid);
-            app = installed.owner({*executable, arguments, scope, stat->terminal != 0});
-            if (!app)
-                continue;
-        }
         // What was read is this process's only if its pid still names it, it still
         // runs, and it is still the user's.
         auto read = AppMember::read(procRoot, pid);
-        if (!read || read->started != stat->startTicks || hasEnded(procRoot, *read)
+        if (!read || read->started != rows[i].stat.startTicks || hasEnded(procRoot, *read)
             || ProcFS::effectiveUID(procRoot, pid) != user)
             continue;
         AppMember member = std::move(*read);
@@ -126,7 +139,7 @@ std::vector<Workspace::Application> list(const fs::path& procRoot, const Desktop
         if (!application) {
             // A part of the session or a terminal program is not an app a person quits.
             const auto policy = app->regular ? ActivationPolicy::regular : ActivationPolicy::prohibited;
-            const DesktopApp* entry = installed.byRoot(app->root);
+            const DesktopApp* entry = installed.index().byRoot(app->root);
             application = std::make_shared<ProcApplication>(procRoot, app->root, policy, app->program,
                                                             entry ? entry->entry.stem().string() : "", session);
             apps.push_back(application);

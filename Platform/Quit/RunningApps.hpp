@@ -12,7 +12,7 @@
 
 namespace corvane {
 
-class DesktopAppIndex;
+class AppLookup;
 
 // Whom a Quit or Force Quit reaches: the current user's running applications and
 // each one's processes, reached so that a signal never lands on another process.
@@ -66,12 +66,12 @@ private:
 
 // The running applications of `user` under `procRoot`: each process whose executable
 // lies in an ".app" bundle as an app of its own, and each installed app with every
-// process that belongs to it. A process is left out when its start time changed while
-// it was read (its pid was taken by another), so what was read describes the process
-// its pid and start time name. `self` (this program) is never a member:
-// force-quitting the terminal it was started from must not end it. A quit asks
-// through `session`.
-std::vector<Workspace::Application> list(const std::filesystem::path& procRoot, const DesktopAppIndex& installed,
+// process `installed` gives it, asked of all the user's processes at once. A process is
+// left out when its start time changed while it was read (its pid was taken by
+// another), so what was read describes the process its pid and start time name. `self`
+// (this program) is never a member: force-quitting the terminal it was started from
+// must not end it. A quit asks through `session`.
+std::vector<Workspace::Application> list(const std::filesystem::path& procRoot, const AppLookup& installed,
                                          uint32_t user, int32_t self, const QuitSession& session = {});
 
 } // namespace RunningApps

@@ -31,6 +31,21 @@ std::string text(xcb_connection_t* connection, xcb_get_property_cookie_t cookie)
     return value.substr(0, value.find('\0'));
 }
 
+// The instance and class of a WM_CLASS property ("instance\0class\0"); empty where it has none.
+std::pair<std::string, std::string> classes(xcb_connection_t* connection, xcb_get_property_cookie_t cookie)
+{
+    const auto reply = property(connection, cookie);
+    if (!reply || reply->format != 8)
+        return {};
+    const std::string value(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                            static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+    const auto end = value.find('\0');
+    if (end == std::string::npos)
+        return {value, {}};
+    const auto second = value.substr(end + 1);
+    return {value.substr(0, end), second.substr(0, second.find('\0'))};
+}
+
 // A property's 32-bit values (atoms, windows, cardinals); empty when it has none.
 std::vector<uint32_t> values(xcb_connection_t* connection, xcb_get_property_cookie_t cookie)
 {
@@ -61,7 +76,7 @@ xcb_intern_atom_cookie_t internRequest(xcb_connection_t* connection, std::string
 struct Requests {
     xcb_window_t window;
     xcb_get_window_attributes_cookie_t attributes;
-    xcb_get_property_cookie_t protocols, busName, objectPath;
+    xcb_get_property_cookie_t protocols, busName, objectPath, classes, applicationId;
 };
 
 } // namespace
@@ -79,8 +94,9 @@ TopLevelWindows::TopLevelWindows(const std::string& display, const Deadline& dea
     const auto deleteWindow = internRequest(c, "WM_DELETE_WINDOW");
     const auto busName = internRequest(c, "_GTK_UNIQUE_BUS_NAME");
     const auto objectPath = internRequest(c, "_GTK_APPLICATION_OBJECT_PATH");
+    const auto applicationId = internRequest(c, "_GTK_APPLICATION_ID");
     connection_->answered(deadline);
-    atoms_ = {intern(c, deleteWindow), intern(c, busName), intern(c, objectPath)};
+    atoms_ = {intern(c, deleteWindow), intern(c, busName), intern(c, objectPath), intern(c, applicationId)};
     owners_ = std::make_unique<X11WindowOwners>(*connection_, deadline, std::move(procRoot));
 }
 
@@ -133,7 +149,8 @@ std::optional<std::vector<TopLevelWindow>> TopLevelWindows::list(const Deadline&
     for (const uint32_t window : clients) {
         requests.push_back({window, xcb_get_window_attributes(c, window),
                             request(c, window, connection_->ewmh()->WM_PROTOCOLS), request(c, window, atoms_.busName),
-                            request(c, window, atoms_.objectPath)});
+                            request(c, window, atoms_.objectPath), request(c, window, XCB_ATOM_WM_CLASS),
+                            request(c, window, atoms_.applicationId)});
     }
     connection_->answered(deadline);
     std::vector<TopLevelWindow> windows;
@@ -142,7 +159,9 @@ std::optional<std::vector<TopLevelWindow>> TopLevelWindows::list(const Deadline&
         const XcbReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, asked.attributes, nullptr));
         const bool takesDelete = holds(values(c, asked.protocols), atoms_.deleteWindow);
-        TopLevelWindow window{asked.window, std::nullopt, text(c, asked.busName), text(c, asked.objectPath)};
+        auto [instance, windowClass] = classes(c, asked.classes);
+        TopLevelWindow window{asked.window, std::nullopt, text(c, asked.busName), text(c, asked.objectPath),
+                              std::move(instance), std::move(windowClass), text(c, asked.applicationId)};
         // Without a manager, a top-level window is one shown on the root that no
         // manager would pass over (menus and tooltips bypass it).
         const bool shown = managed

@@ -20,6 +20,9 @@ struct TopLevelWindow {
     std::optional<WindowOwner> owner;  // the process holding its connection, where that can be told
     std::string busName;      // a GTK app's unique name on the session bus, where the window names one
     std::string objectPath;   // the object that app exports its actions on
+    // What the window says of its app, as a dock matches it to a desktop entry: WM_CLASS's
+    // instance and class, and a GTK app's application id.
+    std::string instance{}, windowClass{}, applicationId{};
 
     bool operator==(const TopLevelWindow&) const = default;
 };
@@ -47,7 +50,7 @@ public:
 
 private:
     struct Atoms {
-        uint32_t deleteWindow = 0, busName = 0, objectPath = 0;
+        uint32_t deleteWindow = 0, busName = 0, objectPath = 0, applicationId = 0;
     };
     // Whether a live EWMH manager runs and closes windows for others, and its client list.
     bool managerCloses(std::vector<uint32_t>& clients, const Deadline& deadline);

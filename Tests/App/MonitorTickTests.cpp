@@ -46,9 +46,12 @@ TEST_F(MonitorTick, FoldsProcessesIntoTheInstalledAppsItIsGiven)
 {
     struct OneApp : InstalledApps {
         InstalledApp app{"/opt/editor", "Editor", "/opt/editor/editor"};
-        const InstalledApp* owner(const ProcessIdentity& process) const override
+        std::vector<const InstalledApp*> owners(const std::vector<ProcessIdentity>& table) const override
         {
-            return process.path.starts_with("/opt/editor/") ? &app : nullptr;
+            std::vector<const InstalledApp*> owners;
+            for (const auto& process : table)
+                owners.push_back(process.path.starts_with("/opt/editor/") ? &app : nullptr);
+            return owners;
         }
     };
     harness.installedApps = std::make_shared<OneApp>();

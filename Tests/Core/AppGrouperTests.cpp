@@ -163,13 +163,19 @@ namespace {
 // Installed apps by root, claiming the paths under it or, for a program root, that path.
 struct FakeInstalledApps : InstalledApps {
     std::vector<InstalledApp> apps;
-    const InstalledApp* owner(const ProcessIdentity& process) const override
+    std::vector<const InstalledApp*> owners(const std::vector<ProcessIdentity>& table) const override
     {
-        for (const auto& app : apps) {
-            if (process.scope == app.root || process.path == app.root || process.path.starts_with(app.root + "/"))
-                return &app;
+        std::vector<const InstalledApp*> owners(table.size(), nullptr);
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            for (const auto& app : apps) {
+                const auto& process = table[i];
+                if (process.scope == app.root || process.path == app.root || process.path.starts_with(app.root + "/")) {
+                    owners[i] = &app;
+                    break;
+                }
+            }
         }
-        return nullptr;
+        return owners;
     }
 };
 

@@ -151,8 +151,9 @@ TEST(ProcessCatalog, AGroupIsExplainedAsItsKindOfApp)
         {AppKind::installedApp, "/usr/bin/python3.11", "Part of Viewer", Verdict::safe, "/usr/bin/python3.11", "/usr/bin/viewer"},
         {AppKind::installedApp, "/usr/bin/python3.11", "meld title", Verdict::review, "/usr/bin/python3.11", "/usr/bin/meld"},
         {AppKind::installedApp, "/usr/bin/python3.11", "python title", Verdict::review, "/usr/bin/python3.11"},
-        // The launcher script's shell has gone: what is left runs no script of the app's.
-        {AppKind::installedApp, "/usr/bin/python3.11", "python title", Verdict::review, "/usr/bin/dash", "/opt/v/run.sh"},
+        // The launcher script's shell has gone: what is left runs the runtime it started,
+        // whose name says nothing of the app.
+        {AppKind::installedApp, "/usr/bin/python3.11", "Part of Viewer", Verdict::safe, "/usr/bin/dash", "/opt/v/run.sh"},
         {AppKind::bundle, "/Applications/Viewer.app/Contents/MacOS/Viewer", "Part of Viewer", Verdict::safe},
         {AppKind::bundle, "/usr/libexec/viewerd", "Part of macOS", Verdict::leave},
         {AppKind::installedApp, "/usr/bin/evince", "Part of Viewer", Verdict::safe},

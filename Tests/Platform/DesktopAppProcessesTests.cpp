@@ -111,13 +111,13 @@ TEST(DesktopAppProcesses, EachRowIsOfTheAppThatClaimsItsProgram)
         running.push_back(std::make_unique<Running>(command));
     const std::map<std::string, std::string> environment{
         {"HOME", home.path()}, {"PATH", "/usr/bin:/bin"}, {"XDG_CONFIG_DIRS", home.path("xdg")}};
-    const auto index = DesktopApps(DesktopApps::session([&](const char* name) {
-                                       const auto found = environment.find(name);
-                                       return found == environment.end() ? nullptr : found->second.c_str();
-                                   })).current();
+    const AppLookup index(DesktopApps(DesktopApps::session([&](const char* name) {
+                              const auto found = environment.find(name);
+                              return found == environment.end() ? nullptr : found->second.c_str();
+                          })).current());
     const auto groups = AppGrouper::group(
         CPUMeter::usage(std::nullopt, ProcProcessSource().sample(), [](int32_t) { return std::nullopt; }), ::geteuid(),
-        index.get());
+        &index);
     const auto catalog = ProcessCatalog::load(CORVANE_CATALOG);
     for (std::size_t i = 0; i < running.size(); ++i) {
         SCOPED_TRACE(processes[i].first[0] + " " + processes[i].first[1]);

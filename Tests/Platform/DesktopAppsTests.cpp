@@ -171,6 +171,13 @@ namespace {
 
 const uint32_t me = ::geteuid();
 
+// The app of a process whose parent is none of the index's apps: what it says alone.
+const InstalledApp* alone(const DesktopAppIndex& index, std::string_view path, std::string_view arguments = {},
+                          std::string_view scope = {}, int32_t terminal = 0)
+{
+    return index.owners({{1000, 1, 0, path, arguments, scope, terminal}}).front();
+}
+
 // A fake machine: its bin and lib folders, an applications folder, and a /proc
 // whose processes run the programs in it.
 class InstalledAppsTest : public ::testing::Test {
@@ -223,7 +230,8 @@ protected:
     {
         const auto snapshot = ProcProcessSource(proc.path(), {100, 4096}).sample();
         const auto usage = CPUMeter::usage(std::nullopt, snapshot, [](int32_t) { return std::nullopt; });
-        return AppGrouper::group(usage, me, apps.current().get());
+        const AppLookup installed(apps.current());
+        return AppGrouper::group(usage, me, &installed);
     }
 
     // Which app a process is, by name ("" for none): one line of a table of processes.
@@ -240,7 +248,7 @@ protected:
             std::string arguments = row.exe + '\0';
             for (const auto& option : row.options)
                 arguments += option + '\0';
-            const InstalledApp* app = index.owner({row.exe, arguments, row.unit, row.terminal});
+            const InstalledApp* app = alone(index, row.exe, arguments, row.unit, row.terminal ? 34816 : 0);
             EXPECT_EQ(app ? app->name : "", row.app) << row.exe << (row.options.empty() ? "" : " " + row.options[0])
                                                      << (row.terminal ? " at a prompt" : "");
         }
@@ -393,24 +401,25 @@ TEST_F(InstalledAppsTest, EntriesFollowPrecedenceHiddenTryExecTypeAndSuites)
     entry("editor", "Name=Editor\nTerminal=true\nExec=editor %F");
 
     const auto index = apps.current();
-    const auto* office = index->owner({writer, {}, {}});
+    const auto* office = alone(*index, writer);
     ASSERT_NE(office, nullptr);
     EXPECT_EQ(office->name, "Office");  // the suite's own entry over its components and a hidden one
     EXPECT_EQ(index->byEntry("office-writer")->app, *office);
-    EXPECT_EQ(index->owner({viewer, {}, {}}), nullptr);
+    EXPECT_EQ(alone(*index, viewer), nullptr);
     EXPECT_EQ(index->byEntry("viewer"), nullptr);
     EXPECT_EQ(index->byEntry("gone"), nullptr);
     EXPECT_EQ(index->byEntry("link"), nullptr);
-    ASSERT_NE(index->owner({settings, {}, {}}), nullptr);
-    EXPECT_EQ(index->owner({settings, {}, {}})->name, "Settings");  // a hidden entry does not make it a launcher
-    EXPECT_EQ(index->owner({settings, {}, "settings-wifi"})->name, "Settings");
-    EXPECT_EQ(index->byRoot(system.path("usr/lib/office/program"))->entry,
+    ASSERT_NE(alone(*index, settings), nullptr);
+    EXPECT_EQ(alone(*index, settings)->name, "Settings");  // a hidden entry does not make it a launcher
+    EXPECT_EQ(alone(*index, settings, {}, "settings-wifi")->name, "Settings");
+    ASSERT_NE(index->byRoot(system.path("usr/lib/office")), nullptr);  // the folder "program" says only what it holds
+    EXPECT_EQ(index->byRoot(system.path("usr/lib/office"))->entry,
               system.path("share/applications/office-startcenter.desktop"));
     EXPECT_TRUE(office->regular);
-    ASSERT_NE(index->owner({panel, {}, {}}), nullptr);
-    EXPECT_FALSE(index->owner({panel, {}, {}})->regular);
-    EXPECT_EQ(index->owner({shell, {}, {}}), nullptr);
-    EXPECT_EQ(index->owner({editor, {}, {}}), nullptr);
+    ASSERT_NE(alone(*index, panel), nullptr);
+    EXPECT_FALSE(alone(*index, panel)->regular);
+    EXPECT_EQ(alone(*index, shell), nullptr);
+    EXPECT_EQ(alone(*index, editor), nullptr);
     EXPECT_FALSE(index->byEntry("editor")->app.regular);
 }
 
@@ -448,13 +457,13 @@ TEST_F(InstalledAppsTest, EntriesAreReadAgainOnlyWhenAFolderChanges)
 {
     const auto notes = program("opt/notes/notes");
     const auto first = apps.current();
-    EXPECT_EQ(first->owner({notes, {}, {}}), nullptr);
+    EXPECT_EQ(alone(*first, notes), nullptr);
     EXPECT_EQ(apps.current(), first);
 
     entry("notes", "Name=Notes\nExec=" + notes, "home/applications");
     const auto second = apps.current();
     EXPECT_NE(second, first);
-    ASSERT_NE(second->owner({notes, {}, {}}), nullptr);
+    ASSERT_NE(alone(*second, notes), nullptr);
     EXPECT_EQ(apps.current(), second);
 
     // In a vendor subfolder, named with its folder.

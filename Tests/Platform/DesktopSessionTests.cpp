@@ -62,10 +62,10 @@ public:
                 return found == environment.end() ? nullptr : found->second.c_str();
             },
             system.root());
-        const auto index = DesktopApps(places).current();
+        const AppLookup index(DesktopApps(places).current());
         const auto snapshot = ProcProcessSource(proc.path(), {100, 4096}).sample();
         return AppGrouper::group(CPUMeter::usage(std::nullopt, snapshot, [](int32_t) { return std::nullopt; }), me,
-                                 index.get());
+                                 &index);
     }
 
     // The group a process of session.txt (by its line's exe and argv) is in.

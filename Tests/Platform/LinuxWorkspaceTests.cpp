@@ -46,7 +46,8 @@ TEST(DesktopEntries, AnAppIsFoundByItsEntryAndIsWhereItsProgramIs)
     installed.entry("c/google-chrome.desktop", installed.data.path("bin/google-chrome-stable") + " %U");
     LinuxWorkspace workspace("/proc", installed.folders, Shell::run);
 
-    EXPECT_EQ(workspace.urlForApplication("app.example.Tool"), installed.data.path("opt/tool/bin"));
+    // A bin folder is its app's folder's: the folder named for the app holds it.
+    EXPECT_EQ(workspace.urlForApplication("app.example.Tool"), installed.data.path("opt/tool"));
     EXPECT_EQ(workspace.urlForApplication("com.google.Chrome"), installed.data.path("opt/google/chrome"));
     EXPECT_EQ(workspace.urlForApplication("com.brave.Browser"), std::nullopt);
     EXPECT_EQ(workspace.urlForApplication("app.example.Folder"), std::nullopt);

@@ -84,7 +84,7 @@ TEST(ProcProcessSource, ReadsEachProcessFromItsStatFolderAndExe)
     const Snapshot snapshot = ProcProcessSource(proc.path(), units).sample();
     EXPECT_GE(snapshot.takenAt, before);
     ASSERT_EQ(snapshot.processes.size(), 1u);
-    const ProcessSample expected{412, 7, 0, "root", 2.0, 25 * 4096, 2.0, "/usr/lib/browser/browser", "", 10.0, {}, true};
+    const ProcessSample expected{412, 7, 0, "root", 2.0, 25 * 4096, 2.0, "/usr/lib/browser/browser", "", 10.0, {}, 34817};
     EXPECT_EQ(snapshot.processes[0], expected);
 }
 

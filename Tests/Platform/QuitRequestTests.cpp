@@ -79,6 +79,8 @@ struct Tree {
     std::vector<std::pair<std::string, int>> scripts;
     std::string program;             // the app's, as its entry names it
     std::vector<std::string> asked;  // the programs that hear SIGTERM
+    // What outlives what started it and hears SIGTERM at the follow-up.
+    std::vector<std::string> followedUp{};
 };
 
 // Quits the tree's app as the fix runner does with no display and no bus, polling it
@@ -117,7 +119,7 @@ void quitReachesTheApp(const Tree& tree)
     app->isTerminated();
     for (const auto& member : app->members()) {
         const auto name = std::filesystem::path(member.executable).filename().string();
-        if (name != "crash" && name != "adb" && name != "updater") {
+        if (name != "crash" && name != "adb") {
             EXPECT_TRUE(test::ends(member.pid)) << name;
         }
     }
@@ -130,13 +132,15 @@ void quitReachesTheApp(const Tree& tree)
         if (line.ends_with(" term"))
             heard.insert(line.substr(0, line.size() - 5));
     }
-    EXPECT_EQ(heard, std::multiset<std::string>(tree.asked.begin(), tree.asked.end()));
+    auto expected = std::multiset<std::string>(tree.asked.begin(), tree.asked.end());
+    expected.insert(tree.followedUp.begin(), tree.followedUp.end());
+    EXPECT_EQ(heard, expected);
 }
 
 } // namespace
 
 // Where only a signal can ask, it reaches the app itself, and what only waited for the
-// app ends too, so a clean quit reads as done.
+// app, or outlived the copy that started it, ends too, so a clean quit reads as done.
 TEST(QuitTrees, TheAppIsAskedAndACleanQuitReadsAsDone)
 {
     const Tree trees[] = {
@@ -148,7 +152,8 @@ TEST(QuitTrees, TheAppIsAskedAndACleanQuitReadsAsDone)
         {"viewer, its updater and the viewer that starts",
          {{"(viewer & exec updater) & exec viewer", 3}},
          "viewer",
-         {"viewer", "viewer"}},
+         {"viewer", "viewer"},
+         {"updater"}},
         {"a script going on after the app", {{"viewer; sleep 600", 1}}, "sh", {"viewer"}},
     };
     for (const auto& tree : trees)

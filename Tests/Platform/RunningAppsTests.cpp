@@ -213,9 +213,9 @@ TEST_F(RunningAppsTest, AnInstalledAppIsOneApplicationOfAllTheUsersProcessesInIt
     const auto own = ProcProcessSource(proc.path(), {100, 4096}).sample();
     auto places = DesktopApps::session();
     places.applicationFolders = {apps.path("entries")};
-    const auto installed = DesktopApps(places).current();
+    const AppLookup installed(DesktopApps(places).current());
     const auto groups = AppGrouper::group(CPUMeter::usage(std::nullopt, own, [](int32_t) { return std::nullopt; }),
-                                          ::getuid(), installed.get());
+                                          ::getuid(), &installed);
     const auto group = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.appPath.has_value(); });
     ASSERT_NE(group, groups.end());
     EXPECT_EQ(group->appPath, editor->bundleURL());
