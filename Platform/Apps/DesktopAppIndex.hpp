@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/InstalledApps.hpp"
+#include "Core/StringHash.hpp"
 #include "Platform/Apps/SharedFolders.hpp"
 
 #include <deque>
@@ -49,12 +50,8 @@ public:
     const DesktopApp* byRoot(std::string_view root) const;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
     template <typename Value>
-    using Map = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
+    using Map = StringMap<Value>;
 
     // Whose the processes of a program started with these options are: an app's, or,
     // in a mode a part of the session starts the program in or an entry no app claims
