@@ -350,6 +350,25 @@ TEST(OwnFile, OnlyTheNewestCopiesSetAsideStay)
     EXPECT_TRUE(fs::is_directory(tree.path("Corvane.conf.unreadable-20240101T000000Z")));
 }
 
+// Copies set aside while the clock ran ahead carry a later time in their names than
+// any made since: the copy set aside now stays all the same, byte for byte.
+TEST(OwnFile, TheCopySetAsideNowStaysWhateverTheOthersNamesSay)
+{
+    test::FakeTree tree;
+    for (const char* later : {"20990101T000000Z", "20990101T000000Z-2", "20990102T000000Z"})
+        tree.write(std::string("Corvane.conf.unreadable-") + later, "later");
+    std::string pasted = "[General]\nlastSpeedTest=";
+    pasted.append(70'000, 'x');
+    tree.write("Corvane.conf", pasted);
+    const auto own = OwnFile::find(tree.path("Corvane.conf"), 64 * 1024);
+    ASSERT_EQ(own.found().place, OwnFile::Place::tooLarge);
+    const Date now = std::chrono::sys_days{std::chrono::year{2026} / 3 / 7};
+    const auto aside = own.setAside("unreadable", now);
+    EXPECT_EQ(aside.filename(), "Corvane.conf.unreadable-20260307T000000Z");
+    EXPECT_EQ(tree.read(aside.filename().string()), pasted);
+    EXPECT_EQ(tree.entries("Corvane.conf.unreadable-").size(), static_cast<std::size_t>(OwnFile::keptAside));
+}
+
 // Only the new files of writes whose process has ended, named as the writes name them,
 // and only regular files of the person's; everything else beside the settings stays.
 TEST(OwnFile, LeftoversOfUnfinishedWritesAreRemoved)
