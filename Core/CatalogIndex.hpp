@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/StringHash.hpp"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -25,11 +27,7 @@ public:
     std::optional<std::size_t> byLabel(std::string_view label) const;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    using FirstEntry = std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>>;
+    using FirstEntry = StringMap<std::size_t>;
 
     // Prefixes by length: a text is looked up once per distinct prefix length.
     class Prefixes {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -270,7 +271,7 @@ std::filesystem::path OwnFile::setAside(std::string_view reason, Date now) const
         const std::string aside = attempt == 1 ? base : base + "-" + Numbers::toText(attempt);
         const int error = renameNoReplace(end_.entryFolder.get(), end_.entryName, aside);
         if (error == 0) {
-            pruneAside(prefix);
+            pruneAside(prefix, aside);
             return std::filesystem::path(end_.entryFolderPath) / aside;
         }
         if (error != EEXIST || attempt >= 1000)
@@ -278,24 +279,29 @@ std::filesystem::path OwnFile::setAside(std::string_view reason, Date now) const
     }
 }
 
-void OwnFile::pruneAside(const std::string& prefix) const
+void OwnFile::pruneAside(const std::string& prefix, const std::string& made) const
 {
+    // By when each was set aside: a rename changes the entry's change time, which no one
+    // but the kernel sets; the time in a name may be far off (a clock running ahead, set
+    // back since). The stamp and count in the name only order copies of one moment.
     struct Copy {
+        std::tuple<std::int64_t, long, std::string, unsigned> when;
         std::string name;
-        std::string stamp;
-        unsigned count;
     };
     std::vector<Copy> copies;
-    forEachOwnEntry(end_.entryFolder, [&](int, const char* name, const struct stat&) {
-        if (const auto order = asideOrder(name, prefix))
-            copies.push_back({name, std::string(order->first), order->second});
+    forEachOwnEntry(end_.entryFolder, [&](int, const char* name, const struct stat& info) {
+        if (const auto order = asideOrder(name, prefix); order && name != made) {
+            const auto& changed = info.st_ctim;
+            copies.push_back({{changed.tv_sec, changed.tv_nsec, std::string(order->first), order->second}, name});
+        }
     });
-    if (copies.size() <= static_cast<std::size_t>(keptAside))
+    // The copy just made is always one of those kept.
+    const auto others = static_cast<std::size_t>(keptAside - 1);
+    if (copies.size() <= others)
         return;
-    std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
-        return std::tie(a.stamp, a.count, a.name) < std::tie(b.stamp, b.count, b.name);
-    });
-    copies.resize(copies.size() - keptAside);
+    std::sort(copies.begin(), copies.end(),
+              [](const Copy& a, const Copy& b) { return std::tie(a.when, a.name) < std::tie(b.when, b.name); });
+    copies.resize(copies.size() - others);
     for (const Copy& copy : copies)
         ::unlinkat(end_.entryFolder.get(), copy.name.c_str(), 0);
 }

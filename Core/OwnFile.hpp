@@ -45,9 +45,10 @@ public:
     // Renames the entry at the path itself (a link, never what it points at) to
     // "<name>.<reason>-<UTC time as yyyyMMddTHHmmssZ>" in its folder, with "-2", "-3" …
     // added until the name is free: nothing is ever replaced. Then removes the copies set
-    // aside there for that reason before the newest `keptAside` (only the person's own,
-    // never a folder). Returns the new path; throws std::system_error when it cannot be
-    // renamed, or when the way to its folder is itself not the person's.
+    // aside there for that reason before the newest `keptAside`, newest by when they were
+    // set aside, the one just made always kept (only the person's own, never a folder).
+    // Returns the new path; throws std::system_error when it cannot be renamed, or when
+    // the way to its folder is itself not the person's.
     std::filesystem::path setAside(std::string_view reason, Date now) const;
 
     // Removes the new files that replace() left beside the file found when a process
@@ -62,8 +63,8 @@ private:
     bool take(std::size_t maxBytes);
     // Throws resource_unavailable_try_again unless the entry is still what was found.
     void checkUnchanged() const;
-    // Removes what was set aside for `reason` before the newest keptAside.
-    void pruneAside(const std::string& prefix) const;
+    // Removes what was set aside under `prefix` before the newest keptAside, never `made`.
+    void pruneAside(const std::string& prefix, const std::string& made) const;
 
     TrustedPath::End end_;
     Files::Descriptor file_;  // the file found, as it was read

@@ -16,7 +16,8 @@
 // A folder others may write to (its mode, or an access ACL with an entry of another
 // user's or group's that may write) is passed only when it is sticky and the entry in it
 // is the person's or root's. A folder writable by its group counts as the person's own
-// when that group is the person's private one. The file itself must be the person's.
+// when that group is the person's private one (AccessList). The file itself must be the
+// person's, and no one else may write to it either.
 namespace corvane::TrustedPath {
 
 // What stands at the end of the way.
@@ -25,8 +26,9 @@ enum class Place {
     file,         // the person's own regular file, of at most the bound
     folder,       // a folder, or a link to one: never replaced
     tooLarge,     // the person's own regular file, over the bound
-    notYours,     // another user's file, or a folder or link on the way to it that is
-                  // neither the person's nor root's, or that others may change
+    notYours,     // another user's file, or one others may write to, or a folder or link
+                  // on the way to it that is neither the person's nor root's, or that
+                  // others may change
     notRegular,   // a pipe, socket or device, links in a loop, a file where a folder
                   // should be
     unavailable,  // not there for now: a link leads to something missing (a store not

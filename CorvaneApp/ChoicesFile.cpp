@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 
@@ -41,13 +43,58 @@ std::string problem(const OwnFile::Found& found, std::size_t maxBytes)
 
 namespace {
 
+// When the log last said what, by cause.
+class Pace {
+public:
+    // Whether the log may say what `cause` names now.
+    bool allows(const std::string& cause)
+    {
+        const std::lock_guard lock(mutex_);
+        const auto now = clock_ ? clock_() : std::chrono::steady_clock::now();
+        const auto [said, first] = said_.try_emplace(cause, now);
+        if (!first && now - said->second < quietTime)
+            return false;
+        said->second = now;
+        return true;
+    }
+    void setClock(std::function<std::chrono::steady_clock::time_point()> clock)
+    {
+        const std::lock_guard lock(mutex_);
+        clock_ = std::move(clock);
+        said_.clear();
+    }
+
+private:
+    std::mutex mutex_;
+    std::function<std::chrono::steady_clock::time_point()> clock_;
+    std::map<std::string, std::chrono::steady_clock::time_point> said_;
+};
+
+Pace& pace()
+{
+    static Pace shared;
+    return shared;
+}
+
+// What is wrong with what `own` found, for pacing the log: the file and the kind of fault.
+std::string causeOf(const OwnFile& own, const QString& file, std::string_view outcome)
+{
+    const auto place = own.found().place;
+    const char* kind = place == Place::tooLarge     ? "too large"
+                       : place == Place::notYours   ? "not yours"
+                       : place == Place::notRegular ? "not regular"
+                                                    : "not taken";
+    return file.toStdString() + '\n' + kind + '\n' + std::string(outcome);
+}
+
 // Sets aside what `own` found, saying so in the log; throws std::system_error, saying
 // what is wrong, when it cannot be moved.
 void setAsideOrThrow(const OwnFile& own, const QString& file, const char* what, const std::string& why)
 {
     try {
         const auto aside = own.setAside("unreadable", std::chrono::system_clock::now());
-        qCWarning(settingsLog, "%s %s %s; set aside as %s", what, qPrintable(file), why.c_str(), aside.c_str());
+        if (pace().allows(causeOf(own, file, "set aside")))
+            qCWarning(settingsLog, "%s %s %s; set aside as %s", what, qPrintable(file), why.c_str(), aside.c_str());
     } catch (const std::system_error& error) {
         throw std::system_error(error.code(), file.toStdString() + " " + why + " and cannot be set aside");
     }
@@ -55,13 +102,19 @@ void setAsideOrThrow(const OwnFile& own, const QString& file, const char* what, 
 
 } // namespace
 
+void setPaceClock(std::function<std::chrono::steady_clock::time_point()> clock)
+{
+    pace().setClock(std::move(clock));
+}
+
 bool setAside(const OwnFile& own, const QString& file, const char* what, const std::string& why)
 {
     try {
         setAsideOrThrow(own, file, what, why);
         return true;
     } catch (const std::system_error& error) {
-        qCWarning(settingsLog, "%s %s; nothing is written there", what, error.what());
+        if (pace().allows(causeOf(own, file, "kept")))
+            qCWarning(settingsLog, "%s %s; nothing is written there", what, error.what());
         return false;
     }
 }

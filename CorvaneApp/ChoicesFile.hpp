@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -55,6 +56,13 @@ void write(const QString& file, std::size_t maxBytes, const char* what, const Ma
 // Sets aside what `own` found at `file`, `why` saying so in the log; false, and logged,
 // when it cannot be moved.
 bool setAside(const OwnFile& own, const QString& file, const char* what, const std::string& why);
+
+// The log says that a file was set aside, or could not be, once per file and cause (too
+// large, not yours, not a regular file, content not taken) in this time: a writer racing
+// the app would else have it say so thousands of times a second.
+inline constexpr std::chrono::minutes quietTime{10};
+// The steady clock that paces it; tests set one of their own (null: the steady clock).
+void setPaceClock(std::function<std::chrono::steady_clock::time_point()> clock);
 
 // What is wrong with what was found, when it is no file to take, as the log says it:
 // "is too large (…)", "is not yours (…)", "is not a regular file (…)", "is not available

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace corvane::IniText {
@@ -121,110 +122,150 @@ QString unescapedKey(QByteArrayView key)
     return result;
 }
 
+// What a C escape of one letter stands for ("\n", "\""); nothing for any other.
+std::optional<char> simpleEscape(char letter)
+{
+    static const char simple[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},  {'r', '\r'},  {'t', '\t'},
+                                     {'v', '\v'}, {'"', '"'},  {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+    for (const auto& [escape, meaning] : simple)
+        if (letter == escape)
+            return meaning;
+    return std::nullopt;
+}
+
+bool isLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+int hexDigitOf(char c)
+{
+    return hexDigit(static_cast<unsigned char>(c));
+}
+
 // A value: blanks around items dropped unless quoted, C escapes ("\n", "\x41", "\101",
 // a backslash before a line break to go on), commas between items of a list, UTF-8.
 // QSettings' own reading, step by step, so that odd texts read the same here.
-Value unescapedValue(QByteArrayView text)
-{
-    const qsizetype size = text.size();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    Value value;
-    QString current;
-    bool inQuotes = false;
-    bool quoted = false;      // the current item had a quoted part
-    bool chopAtEnd = true;    // blanks at the end are dropped, unless an escape ended it
-    qsizetype chopLimit = 0;  // blanks before here came from escapes or quotes: kept
-    qsizetype i = 0;
-    const auto skipBlanks = [&] {
-        while (i < size && (text[i] == ' ' || text[i] == '\t'))
-            ++i;
-        chopLimit = current.size();
-    };
-    const auto chop = [&] {
-        qsizetype n = current.size();
-        while (n > chopLimit && (current[n - 1] == u' ' || current[n - 1] == u'\t'))
-            --n;
-        current.truncate(n);
-    };
-    // The number of an escape: its digits, as many as follow.
-    const auto number = [&](char16_t first, int base, auto digit) {
-        char16_t code = first;
-        while (i < size && digit(text[i]) >= 0)
-            code = static_cast<char16_t>(code * base + digit(text[i++]));
-        current += QChar(code);
-        if (i >= size)
-            chopAtEnd = false;
-        chopLimit = current.size();
-    };
-    skipBlanks();
-    while (i < size && chopAtEnd) {
-        const char c = text[i];
-        if (c == '\\') {
-            if (++i >= size) {
-                chopAtEnd = false;
-                break;
-            }
-            const char escaped = text[i++];
-            static const char simple[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},
-                                             {'r', '\r'}, {'t', '\t'}, {'v', '\v'}, {'"', '"'},
-                                             {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
-            bool done = false;
-            for (const auto& [letter, meaning] : simple) {
-                if (escaped == letter) {
-                    current += QLatin1Char(meaning);
-                    done = true;
-                    break;
-                }
-            }
-            if (done) {
-                chopLimit = current.size();
-            } else if (escaped == 'x') {
-                if (i >= size) {
-                    chopAtEnd = false;
-                    break;
-                }
-                if (hexDigit(static_cast<unsigned char>(text[i])) >= 0)
-                    number(0, 16, [](char d) { return hexDigit(static_cast<unsigned char>(d)); });
-                else
-                    chopLimit = current.size();  // "\x" without digits stands for nothing
-            } else if (octalDigit(escaped) >= 0) {
-                number(static_cast<char16_t>(octalDigit(escaped)), 8, octalDigit);
-            } else {
-                // A line break (one of \n, \r, \r\n, \n\r) goes on with the next line;
-                // any other character after a backslash is dropped with it.
-                if ((escaped == '\n' || escaped == '\r') && i < size && (text[i] == '\n' || text[i] == '\r') &&
-                    text[i] != escaped)
-                    ++i;
-                chopLimit = current.size();
-            }
-        } else if (c == '"') {
-            ++i;
-            quoted = true;
-            inQuotes = !inQuotes;
-            if (!inQuotes)
-                skipBlanks();
-        } else if (c == ',' && !inQuotes) {
-            if (!quoted)
-                chop();
-            value.list = true;
-            value.strings.append(current);
-            current.clear();
-            quoted = false;
-            ++i;
-            skipBlanks();
-        } else {
-            qsizetype end = i + 1;
-            while (end < size && !endsPlainText(text[end]))
-                ++end;
-            current += utf8(text.sliced(i, end - i));
-            i = end;
+class ValueText {
+public:
+    explicit ValueText(QByteArrayView text) : text_(text) {}
+
+    Value read()
+    {
+        skipBlanks();
+        while (at_ < text_.size() && chopAtEnd_) {
+            const char c = text_[at_];
+            if (c == '\\')
+                escape();
+            else if (c == '"')
+                quote();
+            else if (c == ',' && !inQuotes_)
+                nextItem();
+            else
+                plainText();
         }
+        if (chopAtEnd_ && !quoted_)
+            chop();
+        value_.strings.append(current_);
+        return std::move(value_);
     }
-    if (chopAtEnd && !quoted)
-        chop();
-    value.strings.append(current);
-    return value;
-}
+
+private:
+    // The escape after a backslash. A line break (one of \n, \r, \r\n, \n\r) goes on with
+    // the next line; any other character that is no escape is dropped with it.
+    void escape()
+    {
+        if (++at_ >= text_.size()) {
+            chopAtEnd_ = false;
+            return;
+        }
+        const char escaped = text_[at_++];
+        if (const auto meaning = simpleEscape(escaped)) {
+            current_ += QLatin1Char(*meaning);
+        } else if (escaped == 'x') {
+            if (at_ >= text_.size()) {
+                chopAtEnd_ = false;
+                return;
+            }
+            if (hexDigitOf(text_[at_]) >= 0)
+                return number(0, 16, hexDigitOf);
+            // "\x" without digits stands for nothing.
+        } else if (octalDigit(escaped) >= 0) {
+            return number(static_cast<char16_t>(octalDigit(escaped)), 8, octalDigit);
+        } else if (isLineBreak(escaped) && at_ < text_.size() && isLineBreak(text_[at_]) && text_[at_] != escaped) {
+            ++at_;
+        }
+        keepBlanks();
+    }
+
+    // The character of a numeric escape: its digits, as many as follow.
+    void number(char16_t first, int base, int (*digit)(char))
+    {
+        char16_t code = first;
+        while (at_ < text_.size() && digit(text_[at_]) >= 0)
+            code = static_cast<char16_t>(code * base + digit(text_[at_++]));
+        current_ += QChar(code);
+        if (at_ >= text_.size())
+            chopAtEnd_ = false;
+        keepBlanks();
+    }
+
+    void quote()
+    {
+        ++at_;
+        quoted_ = true;
+        inQuotes_ = !inQuotes_;
+        if (!inQuotes_)
+            skipBlanks();
+    }
+
+    void nextItem()
+    {
+        if (!quoted_)
+            chop();
+        value_.list = true;
+        value_.strings.append(current_);
+        current_.clear();
+        quoted_ = false;
+        ++at_;
+        skipBlanks();
+    }
+
+    void plainText()
+    {
+        qsizetype end = at_ + 1;
+        while (end < text_.size() && !endsPlainText(text_[end]))
+            ++end;
+        current_ += utf8_(text_.sliced(at_, end - at_));
+        at_ = end;
+    }
+
+    void skipBlanks()
+    {
+        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t'))
+            ++at_;
+        keepBlanks();
+    }
+    // Blanks read so far came from escapes or quotes, or were skipped: none is dropped.
+    void keepBlanks() { chopLimit_ = current_.size(); }
+    void chop()
+    {
+        qsizetype n = current_.size();
+        while (n > chopLimit_ && (current_[n - 1] == u' ' || current_[n - 1] == u'\t'))
+            --n;
+        current_.truncate(n);
+    }
+
+    QByteArrayView text_;
+    qsizetype at_ = 0;
+    QStringDecoder utf8_{QStringDecoder::Utf8};
+    Value value_;
+    QString current_;          // the item being read
+    bool inQuotes_ = false;
+    bool quoted_ = false;      // the current item had a quoted part
+    bool chopAtEnd_ = true;    // blanks at the end are dropped, unless an escape ended the text
+    qsizetype chopLimit_ = 0;  // blanks before here are kept
+};
 
 // Whether QSettings reads a value ending in ")" as a type of its own: bytes, a stored
 // variant, a date, or a rectangle, size or point of as many numbers as it needs (one more
@@ -445,6 +486,10 @@ std::optional<QString> Value::text() const
 
 std::optional<Values> parse(QByteArrayView text)
 {
+    // No text holds a NUL: this is a file of another kind (an encrypted one, bytes left by
+    // a crash), which a lenient reading would turn into keys of junk.
+    if (text.contains('\0'))
+        return std::nullopt;
     // QSettings looks for sections after a mark of UTF-8 at the start, but reads the keys
     // of the first from the very start: blanks between the mark and a key are the key's.
     const bool marked = text.startsWith("\xef\xbb\xbf");
@@ -492,7 +537,7 @@ std::optional<Values> parse(QByteArrayView text)
             // without it.
             while (key.startsWith(u'/'))
                 key.remove(0, 1);
-            values[key] = unescapedValue(entry.text.sliced(entry.equals + 1));
+            values[key] = ValueText(entry.text.sliced(entry.equals + 1)).read();
         }
     }
     if (values.empty() && stray)

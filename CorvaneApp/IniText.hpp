@@ -13,11 +13,11 @@
 // The settings file's text, in the INI form QSettings keeps, read and written here in
 // memory: sections of "key=value" lines, keys escaped with "%XX", "%UXXXX" and "\" for
 // "/", values with C escapes and quotes, commas between the items of a list, typed values
-// written as "@Type(…)". Any text reads here as QSettings reads it, to the same keys and
-// values, skipping what it skips (a line without "=", a comment after ";"); what is
-// written here reads back the same in both, keys sorted in their sections as QSettings
-// sorts new ones. Values are kept as the text holds them, before a type is read into them,
-// so a value the app does not know is written back as it was.
+// written as "@Type(…)". Any text (no NUL in it) reads here as QSettings reads it, to the
+// same keys and values, skipping what it skips (a line without "=", a comment after
+// ";"); what is written here reads back the same in both, keys sorted in their sections
+// as QSettings sorts new ones. Values are kept as the text holds them, before a type is
+// read into them, so a value the app does not know is written back as it was.
 namespace corvane::IniText {
 
 // One value: a string, or a list of them.
@@ -40,8 +40,9 @@ struct Value {
 using Values = std::map<QString, Value>;
 
 // The keys and values of the text as QSettings reads them. Nothing when the text is no
-// settings at all: QSettings reads no key from it, and a line of it is neither a key, a
-// section nor a comment ("#" or ";"), as in a picture or a file of another format.
+// settings at all: it holds a NUL byte, which no text does, or QSettings reads no key
+// from it and a line of it is neither a key, a section nor a comment ("#" or ";"), as in
+// a picture or a file of another format.
 std::optional<Values> parse(QByteArrayView text);
 
 // The text of the values: [General] first, then the other sections by name.

@@ -4,12 +4,12 @@
 #include "CorvaneApp/ChoicesFile.hpp"
 #include "CorvaneApp/Logging.hpp"
 #include "Platform/Apps/DesktopEntry.hpp"
+#include "Platform/Apps/StartedProgram.hpp"
+#include "Platform/InstalledTool.hpp"
 
 #include <QCoreApplication>
-#include <QList>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -28,117 +28,6 @@ const char* const notAnEntry = "cannot be read as a desktop entry";
 bool noEntry(const QByteArray& text)
 {
     return !text.isEmpty() && DesktopEntry::parse(text.toStdString()).empty();
-}
-
-// The program an entry starts when it is not this app's. The app's is one of the app's
-// name (an entry of the person's may name it by its name alone, or where another machine
-// keeps it); an entry without one starts no other program either (one the app hid
-// that held nothing).
-std::optional<std::string> otherProgram(const QByteArray& text, const QString& executable)
-{
-    const auto exec = DesktopEntry::value(DesktopEntry::parse(text.toStdString()), "Exec");
-    if (exec.empty())
-        return std::nullopt;
-    const auto arguments = DesktopEntry::execArguments(exec);
-    if (!arguments.empty() &&
-        std::filesystem::path(arguments.front()).filename() == ChoicesFile::pathOf(executable).filename())
-        return std::nullopt;
-    return arguments.empty() ? exec : arguments.front();
-}
-
-// Another app's entry in this one's place (a link to another app's entry) is never written.
-void refuseOthers(const QByteArray& text, const QString& executable)
-{
-    if (const auto other = otherProgram(text, executable))
-        throw std::system_error(EPERM, std::generic_category(), "it starts " + *other + ", not this app");
-}
-
-// The lines of an entry and which of them are in its main group.
-struct Lines {
-    explicit Lines(const QByteArray& text) : lines(text.split('\n')), inMain(lines.size(), false)
-    {
-        bool main = false;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            if (line.startsWith('[')) {
-                main = line == "[Desktop Entry]";
-                if (main && header < 0)
-                    header = i;
-            } else {
-                inMain[i] = main;
-            }
-        }
-    }
-
-    // The key of a main-group line ("Hidden" of "Hidden = true"), else nothing.
-    QByteArray key(qsizetype i) const
-    {
-        const qsizetype equals = lines[i].indexOf('=');
-        return inMain[i] && equals > 0 ? lines[i].first(equals).trimmed() : QByteArray();
-    }
-    QByteArray value(qsizetype i) const { return lines[i].sliced(lines[i].indexOf('=') + 1).trimmed(); }
-
-    void insertAfterHeader(const QList<QByteArray>& added)
-    {
-        lines.insert(header + 1, added.size(), QByteArray());
-        inMain.insert(header + 1, added.size(), true);
-        std::copy(added.begin(), added.end(), lines.begin() + header + 1);
-    }
-
-    QList<QByteArray> lines;
-    QList<bool> inMain;
-    qsizetype header = -1;
-};
-
-// The entry's text with "Hidden=true" in its main group, in place of any "Hidden" line
-// there, every other line as it was.
-QByteArray hidden(const QByteArray& text)
-{
-    Lines entry(text);
-    if (entry.header < 0)
-        return "[Desktop Entry]\nHidden=true\n";
-    bool replaced = false;
-    for (qsizetype i = 0; i < entry.lines.size(); ++i) {
-        if (entry.key(i) == "Hidden") {
-            entry.lines[i] = "Hidden=true";
-            replaced = true;
-        }
-    }
-    if (!replaced)
-        entry.insertAfterHeader({"Hidden=true"});
-    return entry.lines.join('\n');
-}
-
-// The entry's text switched on: in its main group "Hidden=true" gone,
-// "X-GNOME-Autostart-enabled=false" made true, and what an entry needs to start the app
-// (its type, name and program) taken from the app's own entry (`own`) where it has none,
-// after its header; every other line as it was.
-QByteArray shown(const QByteArray& text, const QByteArray& own)
-{
-    Lines entry(text);
-    if (entry.header < 0)
-        return own;
-    for (qsizetype i = entry.lines.size() - 1; i >= 0; --i) {
-        const QByteArray key = entry.key(i);
-        if (key == "Hidden" && entry.value(i) == "true") {
-            entry.lines.remove(i);
-            entry.inMain.remove(i);
-        } else if (key == "X-GNOME-Autostart-enabled" && entry.value(i) == "false") {
-            entry.lines[i] = key + "=true";
-        }
-    }
-    const Lines app(own);
-    QList<QByteArray> missing;
-    for (qsizetype i = 0; i < app.lines.size(); ++i) {
-        const QByteArray key = app.key(i);
-        bool present = key != "Type" && key != "Name" && key != "Exec";
-        for (qsizetype j = 0; j < entry.lines.size() && !present; ++j)
-            present = entry.key(j) == key;
-        if (!present)
-            missing.append(app.lines[i]);
-    }
-    entry.insertAfterHeader(missing);
-    return entry.lines.join('\n');
 }
 
 // An Exec argument: quoted when it holds a reserved character, with the characters
@@ -183,8 +72,55 @@ std::unique_ptr<LoginItem> LoginItem::mainApp()
 }
 
 LoginItem::LoginItem(QString autostartFolder, QString executable)
-    : folder_(std::move(autostartFolder)), executable_(std::move(executable))
+    : LoginItem(std::move(autostartFolder), std::move(executable), Platform::searchPath(qgetenv("PATH").toStdString()))
 {
+}
+
+LoginItem::LoginItem(QString autostartFolder, QString executable, std::vector<std::filesystem::path> searchPath)
+    : folder_(std::move(autostartFolder)), executable_(std::move(executable)), searchPath_(std::move(searchPath))
+{
+}
+
+bool LoginItem::startsThisApp(const std::vector<std::string>& arguments) const
+{
+    const auto started = StartedProgram::of(arguments, searchPath_);
+    const auto self = Platform::resolvedPath(ChoicesFile::pathOf(executable_));
+    if (!self.empty() && (started.path == self || (!started.script.empty() && started.script.back() == self)))
+        return true;
+    const auto named = started.path.empty() ? arguments.front() : started.path;
+    return std::filesystem::path(named).filename() == ChoicesFile::pathOf(executable_).filename();
+}
+
+std::optional<std::string> LoginItem::otherProgram(const QByteArray& text) const
+{
+    const auto exec = DesktopEntry::value(DesktopEntry::parse(text.toStdString()), "Exec");
+    if (exec.empty())
+        return std::nullopt;
+    const auto arguments = DesktopEntry::execArguments(exec);
+    if (arguments.empty())
+        return exec;
+    return startsThisApp(arguments) ? std::nullopt : std::optional(arguments.front());
+}
+
+void LoginItem::refuseOthers(const QByteArray& text) const
+{
+    if (const auto other = otherProgram(text))
+        throw std::system_error(EPERM, std::generic_category(), "it starts " + *other + ", not this app");
+}
+
+bool LoginItem::onlyTheAppsOwn(const QByteArray& text) const
+{
+    const auto own = DesktopEntry::parse(entryText(executable_).toStdString());
+    return DesktopEntry::holdsOnly(text.toStdString(), [&](std::string_view key, const std::string& value) {
+        if (key == "Hidden" || key == "X-GNOME-Autostart-enabled")
+            return true;
+        if (key == "Exec") {
+            const auto arguments = DesktopEntry::execArguments(value);
+            return arguments.size() == 1 && startsThisApp(arguments);
+        }
+        const auto found = own.find(key);
+        return found != own.end() && found->second == value;
+    });
 }
 
 QString LoginItem::entryPath() const
@@ -201,7 +137,7 @@ bool LoginItem::isEnabled() const
     const auto keys = DesktopEntry::parse(found.content);
     return !keys.empty() && !DesktopEntry::isTrue(keys, "Hidden") &&
            DesktopEntry::value(keys, "X-GNOME-Autostart-enabled") != "false" &&
-           !otherProgram(QByteArray::fromStdString(found.content), executable_);
+           !otherProgram(QByteArray::fromStdString(found.content));
 }
 
 QString LoginItem::entryText(const QString& executable)
@@ -234,8 +170,8 @@ bool LoginItem::registerApp()
                     return own;
                 if (noEntry(*current))
                     return std::nullopt;
-                refuseOthers(*current, executable_);
-                return shown(*current, own);
+                refuseOthers(*current);
+                return QByteArray::fromStdString(DesktopEntry::shown(current->toStdString(), own.toStdString()));
             },
             notAnEntry);
         return true;
@@ -256,26 +192,31 @@ bool LoginItem::unregisterApp()
             return true;
         case OwnFile::Place::folder:
             return false;
-        case OwnFile::Place::file:
-            // Another app's entry does not start this one: it is off, and stays as it is.
-            if (otherProgram(QByteArray::fromStdString(found.content), executable_))
+        case OwnFile::Place::file: {
+            // Another app's entry (a link to it) does not start this one: it is off, and
+            // stays as it is. An entry of the app's own name is the app's to hide.
+            const auto text = QByteArray::fromStdString(found.content);
+            const bool ownName = found.target.filename() == ChoicesFile::pathOf(entryName);
+            if (!ownName && otherProgram(text))
                 return true;
-            if (!found.linked) {
+            if (!found.linked && onlyTheAppsOwn(text)) {
                 own.remove();
                 return true;
             }
-            // A link into the person's own files stays a link, and their copy stays
-            // current: the entry it leads to is hidden, as the session reads it.
+            // What is the person's (a link into their own files, a line of theirs) stays:
+            // the entry is hidden, as the session reads it, wherever it lies.
             ChoicesFile::write(
                 path, DesktopEntry::maxBytes, what,
                 [&](const QByteArray* current) -> std::optional<QByteArray> {
                     if (!current || noEntry(*current))
                         return std::nullopt;
-                    refuseOthers(*current, executable_);
-                    return hidden(*current);
+                    if (!ownName)
+                        refuseOthers(*current);
+                    return QByteArray::fromStdString(DesktopEntry::hidden(current->toStdString()));
                 },
                 notAnEntry);
             return true;
+        }
         case OwnFile::Place::unavailable:
             qCWarning(settingsLog, "autostart entry %s %s; it is left as it is", qPrintable(path),
                       ChoicesFile::problem(found, DesktopEntry::maxBytes).c_str());

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "Core/StringHash.hpp"
 #include "Platform/Apps/SharedFolders.hpp"
 
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // Which folder is an app's own: the folder of the program its entry finally runs (after
@@ -45,13 +44,8 @@ public:
     const DesktopApp* of(std::string_view program) const;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-
     SharedFolders sharedFolders_;
-    std::unordered_map<std::string, const DesktopApp*, Hash, std::equal_to<>> folders_;
+    StringMap<const DesktopApp*> folders_;
 };
 
 } // namespace corvane

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Core/InstalledApps.hpp"
+#include "Core/StringHash.hpp"
 
-#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace corvane {
@@ -50,12 +49,8 @@ public:
     void name(const std::string& name, const std::string& program);
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
     template <typename Value>
-    using Map = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
+    using Map = StringMap<Value>;
     using Claims = std::vector<Claim>;  // longest options first; no app's first among equals
 
     static const Claim* matching(const Claims& claims, const std::vector<std::string_view>& options);

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Core/InstalledApps.hpp"
+#include "Core/StringHash.hpp"
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 // The desktop application a process's systemd unit names. Desktops start each
 // app in a unit of its own named after its desktop entry:
@@ -47,12 +46,7 @@ public:
     const DesktopApp* of(const ProcessIdentity& process) const;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-
-    std::unordered_map<std::string, const DesktopApp*, Hash, std::equal_to<>> entries_;
+    StringMap<const DesktopApp*> entries_;
 };
 
 } // namespace corvane

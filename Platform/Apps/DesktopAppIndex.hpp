@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/InstalledApps.hpp"
+#include "Core/StringHash.hpp"
 #include "Platform/Apps/AppFolders.hpp"
 #include "Platform/Apps/AppPrograms.hpp"
 #include "Platform/Apps/AppScope.hpp"
@@ -71,15 +72,11 @@ public:
     const DesktopApp* byRoot(std::string_view root) const;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
 
     explicit DesktopAppIndex(SharedFolders sharedFolders) : folders_(std::move(sharedFolders)) {}
 
     std::deque<DesktopApp> apps_;  // a deque keeps the claims' pointers valid while it grows
-    std::unordered_map<std::string, const DesktopApp*, Hash, std::equal_to<>> roots_;
+    StringMap<const DesktopApp*> roots_;
     ProgramClaims programs_;
     ScopeClaims scopes_;
     WindowClaims windows_;

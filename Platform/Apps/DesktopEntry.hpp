@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Reading desktop entries (".desktop" files), as the freedesktop.org Desktop Entry
-// format writes them.
+// format writes them, and editing their text.
 namespace corvane::DesktopEntry {
 
 // The keys of one group ([Desktop Entry] unless another is named: a D-Bus service
@@ -35,5 +36,22 @@ bool isTrue(const Keys& keys, std::string_view key);
 // and their backslash escapes removed, field codes ("%U", "%f" …) dropped and "%%"
 // read as "%". The first argument is the program.
 std::vector<std::string> execArguments(std::string_view exec);
+
+// Editing an entry's text, every line not edited kept as it stands.
+
+// The text with "Hidden=true" in its main group, in place of any "Hidden" line there; a
+// text without a main group becomes an entry of that line alone.
+std::string hidden(std::string_view text);
+
+// The text switched on: in its main group "Hidden=true" gone,
+// "X-GNOME-Autostart-enabled=false" made true, and what an entry needs to start a
+// program (its type, name and program) taken from `own` where it has none, after its
+// header. `own` itself for a text without a main group.
+std::string shown(std::string_view text, std::string_view own);
+
+// Whether the text is a main group of key lines that `expected` all takes (given its
+// key and its value unescaped), with nothing else in it but blank lines: no comment, no
+// other group, no line that is no key.
+bool holdsOnly(std::string_view text, const std::function<bool(std::string_view key, const std::string& value)>& expected);
 
 } // namespace corvane::DesktopEntry

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/StringHash.hpp"
 #include "Platform/Environment.hpp"
 
 #include <cstdlib>
@@ -50,12 +51,7 @@ public:
     bool holdsOne(std::string_view folder) const;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-
-    std::unordered_set<std::string, Hash, std::equal_to<>> folders_;
+    StringSet folders_;
     std::string home_;  // empty for none
 };
 

@@ -5,6 +5,12 @@
 #include "Platform/InstalledTool.hpp"
 #include "Platform/Apps/ProgramKinds.hpp"
 
+#include <algorithm>
+#include <deque>
+#include <iterator>
+#include <optional>
+#include <string_view>
+
 namespace fs = std::filesystem;
 
 namespace corvane {
@@ -29,6 +35,308 @@ std::vector<std::string> shebang(const std::string& file)
     return words;
 }
 
+// A word of a shell's command text, its quoting removed.
+struct Word {
+    std::string text;
+    bool assignment = false;  // NAME=value, the name unquoted
+};
+using Command = std::vector<Word>;
+
+bool isNameCharacter(char c, bool first)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (!first && c >= '0' && c <= '9');
+}
+
+bool isName(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!isNameCharacter(text[i], i == 0))
+            return false;
+    return !text.empty();
+}
+
+// Words that begin a compound command or stand in one.
+bool isReservedWord(std::string_view word)
+{
+    constexpr std::string_view reserved[] = {"if",   "then", "else",  "elif",     "fi",     "do",   "done",
+                                             "case", "esac", "while", "until",    "for",    "in",   "select",
+                                             "time", "!",    "[[",    "function", "coproc"};
+    return std::find(std::begin(reserved), std::end(reserved), word) != std::end(reserved);
+}
+
+// A shell's command text split as the shell splits it: words by its quoting, simple
+// commands at ";", "&", "&&", "||" and line breaks, comments dropped. It stops at what
+// cannot be told for sure without running the text: a pipe, an expansion or
+// substitution ("$", "`", a glob, a leading "~"), a redirection, a subshell, group or
+// compound command, an unclosed quote.
+class ShellText {
+public:
+    explicit ShellText(std::string_view text) : text_(text) {}
+
+    // Its simple commands; nothing when it cannot be read for sure.
+    std::optional<std::vector<Command>> commands()
+    {
+        for (; at_ < text_.size(); ++at_)
+            if (!read(text_[at_]))
+                return std::nullopt;
+        endCommand();
+        commands_.pop_back();
+        for (const auto& command : commands_) {
+            const auto named = std::find_if(command.begin(), command.end(), [](const Word& w) { return !w.assignment; });
+            if (named != command.end() && isReservedWord(named->text))
+                return std::nullopt;
+        }
+        return std::move(commands_);
+    }
+
+private:
+    // Reads the character at at_, moving at_ to the last one it takes with it; false
+    // where reading must stop.
+    bool read(char c)
+    {
+        const char next = at_ + 1 < text_.size() ? text_[at_ + 1] : '\0';
+        switch (c) {
+        case ' ':
+        case '\t':
+            endWord();
+            return true;
+        case '\n':
+        case ';':
+            endCommand();
+            return true;
+        case '&':
+        case '|':
+            if (c == '|' && next != '|')
+                return false;  // a pipe
+            if (next == c)
+                ++at_;
+            endCommand();
+            return true;
+        case '#':
+            if (!inWord_)  // a comment, to the end of its line
+                at_ = std::min(text_.find('\n', at_), text_.size()) - 1;
+            else
+                add(c);
+            return true;
+        case '\\':
+            if (next == '\0')
+                return false;
+            ++at_;
+            if (next != '\n') {  // else the line goes on
+                add(next);
+                quoted_ = true;
+            }
+            return true;
+        case '\'':
+            return singleQuoted();
+        case '"':
+            return doubleQuoted();
+        case '~':
+            add(c);
+            return word_.text.size() > 1;
+        case '=':
+            word_.assignment = word_.assignment || (!quoted_ && isName(word_.text));
+            add(c);
+            return true;
+        default:
+            add(c);
+            return std::string_view("$`()<>*?[]{}").find(c) == std::string_view::npos;
+        }
+    }
+
+    bool singleQuoted()
+    {
+        const auto close = text_.find('\'', at_ + 1);
+        if (close == std::string_view::npos)
+            return false;
+        word_.text.append(text_.substr(at_ + 1, close - at_ - 1));
+        inWord_ = quoted_ = true;
+        at_ = close;
+        return true;
+    }
+
+    // Inside double quotes a backslash escapes only "$", "`", '"', "\" and a line break.
+    bool doubleQuoted()
+    {
+        inWord_ = quoted_ = true;
+        for (++at_; at_ < text_.size() && text_[at_] != '"'; ++at_) {
+            const char c = text_[at_];
+            if (c == '$' || c == '`')
+                return false;
+            if (c == '\\' && at_ + 1 < text_.size() && std::string_view("$`\"\\\n").find(text_[at_ + 1]) != std::string_view::npos) {
+                if (text_[++at_] == '\n')
+                    continue;
+            }
+            word_.text += text_[at_];
+        }
+        return at_ < text_.size();
+    }
+
+    void add(char c)
+    {
+        word_.text += c;
+        inWord_ = true;
+    }
+    void endWord()
+    {
+        if (inWord_)
+            commands_.back().push_back(std::move(word_));
+        word_ = {};
+        inWord_ = quoted_ = false;
+    }
+    void endCommand()
+    {
+        endWord();
+        if (!commands_.back().empty())
+            commands_.emplace_back();
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::vector<Command> commands_ = std::vector<Command>(1);  // the last one being read
+    Word word_;
+    bool inWord_ = false;
+    bool quoted_ = false;  // the word so far has a quoted or escaped part
+};
+
+std::optional<std::vector<Command>> shellCommands(std::string_view text)
+{
+    return ShellText(text).commands();
+}
+
+std::vector<std::string> texts(Command::const_iterator from, Command::const_iterator to)
+{
+    std::vector<std::string> result;
+    for (; from != to; ++from)
+        result.push_back(from->text);
+    return result;
+}
+
+// What a shell given "-c" runs last: the last simple command of its text, without the
+// assignments before it and a leading "exec". Nothing for any other shell command line,
+// and for a text that cannot be read for sure.
+std::optional<std::vector<std::string>> shellRuns(const std::vector<std::string>& options)
+{
+    bool command = false;
+    auto argument = options.begin();
+    for (; argument != options.end() && (argument->starts_with('-') || argument->starts_with('+')); ++argument) {
+        if (*argument == "--" || *argument == "-") {
+            ++argument;
+            break;
+        }
+        const auto kind = shellOption(*argument);
+        const bool cluster = argument->starts_with('-') && !argument->starts_with("--");
+        if (cluster && argument->find('c') != std::string::npos) {
+            if (kind == ShellOption::value || argument->find_first_of("oO") != std::string::npos)
+                return std::nullopt;  // which of them takes the next argument is not worth guessing
+            command = true;
+        } else if (kind == ShellOption::value && ++argument == options.end()) {
+            break;
+        }
+    }
+    if (!command || argument == options.end())
+        return std::nullopt;
+    const auto commands = shellCommands(*argument);
+    if (!commands || commands->empty())
+        return std::nullopt;
+    const Command& last = commands->back();
+    auto word = std::find_if(last.begin(), last.end(), [](const Word& w) { return !w.assignment; });
+    if (word != last.end() && word->text == "exec") {
+        ++word;
+        if (word != last.end() && word->text == "--")
+            ++word;
+        else if (word != last.end() && word->text.starts_with('-'))
+            return std::nullopt;  // exec's own options ("-a name") change what runs
+    }
+    if (word == last.end())
+        return std::nullopt;
+    return texts(word, last.end());
+}
+
+// The words of env's "-S" text put in its place, to be read as its arguments again;
+// false for a text read otherwise than a shell reads it (env's own escapes) or that
+// cannot be read for sure.
+bool splitInto(std::deque<std::string>& arguments, const std::string& text)
+{
+    const auto commands = text.find('\\') == std::string::npos ? shellCommands(text) : std::nullopt;
+    if (!commands || commands->size() > 1)
+        return false;
+    if (!commands->empty())
+        for (auto word = commands->front().rbegin(); word != commands->front().rend(); ++word)
+            arguments.push_front(word->text);
+    return true;
+}
+
+// What env runs: the command after its options (those taking a value: "-u NAME", "-C
+// dir", "-S text") and NAME=value assignments. Nothing when it runs none or its options
+// cannot be read.
+std::optional<std::vector<std::string>> envRuns(const std::vector<std::string>& options)
+{
+    std::deque<std::string> rest(options.begin(), options.end());
+    // An option's value: what is attached to it, else the next argument.
+    const auto takeValue = [&](char option, std::optional<std::string_view> attached) {
+        std::optional<std::string> value = attached ? std::optional<std::string>(*attached) : std::nullopt;
+        if (!value && !rest.empty()) {
+            value = std::move(rest.front());
+            rest.pop_front();
+        }
+        return value && (option != 'S' || splitInto(rest, *value));
+    };
+    constexpr std::string_view flags[] = {"--ignore-environment", "--null",           "--debug",
+                                          "--block-signal",       "--default-signal", "--ignore-signal"};
+    while (!rest.empty() && rest.front().starts_with('-')) {
+        const std::string option = std::move(rest.front());
+        rest.pop_front();
+        if (option == "--")
+            break;
+        if (option.starts_with("--")) {
+            const auto equals = option.find('=');
+            const std::string_view name = std::string_view(option).substr(0, equals);
+            const char valued = name == "--unset" ? 'u' : name == "--chdir" ? 'C' : name == "--split-string" ? 'S' : 0;
+            const auto attached = equals == std::string::npos ? std::nullopt
+                                                              : std::optional(std::string_view(option).substr(equals + 1));
+            if (valued ? !takeValue(valued, attached) : std::find(std::begin(flags), std::end(flags), name) == std::end(flags))
+                return std::nullopt;
+            continue;
+        }
+        // A cluster of letters ("-iu NAME", "-uNAME"); "-" alone is "-i".
+        for (std::size_t letter = 1; letter < option.size(); ++letter) {
+            const char c = option[letter];
+            if (c == 'u' || c == 'C' || c == 'S') {
+                const auto attached = std::string_view(option).substr(letter + 1);
+                if (!takeValue(c, attached.empty() ? std::nullopt : std::optional(attached)))
+                    return std::nullopt;
+                break;
+            }
+            if (c != 'i' && c != '0' && c != 'v')
+                return std::nullopt;
+        }
+    }
+    while (!rest.empty() && rest.front().find('=') != std::string::npos && !rest.front().starts_with('='))
+        rest.pop_front();
+    if (rest.empty())
+        return std::nullopt;
+    return std::vector<std::string>(rest.begin(), rest.end());
+}
+
+// The command that `program`, given `options`, runs in its place, when it is env or a
+// shell given "-c", and names its program as one that can be found: by an absolute path,
+// or by a bare name on `searchPath` (a relative one depends on where it was started).
+std::optional<std::vector<std::string>> runsInstead(const std::string& program, const std::vector<std::string>& options,
+                                                    const std::vector<fs::path>& searchPath)
+{
+    const auto name = Text::lastPathComponent(program);
+    auto command = name == "env" ? envRuns(options)
+                   : isShell(program) && name != "busybox" ? shellRuns(options)
+                                                             : std::nullopt;
+    if (!command)
+        return std::nullopt;
+    const std::string& named = command->front();
+    const bool found = named.starts_with('/') ||
+                       (named.find('/') == std::string::npos && Platform::findProgram(named, searchPath));
+    return found ? command : std::nullopt;
+}
+
 } // namespace
 
 StartedProgram StartedProgram::of(const std::vector<std::string>& arguments, const std::vector<fs::path>& searchPath)
@@ -40,6 +348,11 @@ StartedProgram StartedProgram::of(const std::vector<std::string>& arguments, con
     result.options.assign(arguments.begin() + 1, arguments.end());
     if (result.path.empty())
         return result;
+    if (const auto command = runsInstead(result.path, result.options, searchPath)) {
+        auto started = of(*command, searchPath);
+        started.wrapper = std::move(result.path);
+        return started;
+    }
     if (isSandboxLauncher(result.path)) {
         if (const auto program = launchedProgram(result.path, result.options); program != result.options.end()) {
             auto started = of(std::vector<std::string>(program, result.options.cend()), searchPath);
@@ -78,7 +391,7 @@ StartedProgram StartedProgram::of(const std::vector<std::string>& arguments, con
 
 bool StartedProgram::runsOthers() const
 {
-    return !script.empty() || !launcher.empty() || isRunner(path);
+    return !script.empty() || !launcher.empty() || !wrapper.empty() || isRunner(path);
 }
 
 std::string StartedProgram::ownFile() const

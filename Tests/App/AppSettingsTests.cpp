@@ -299,6 +299,15 @@ TEST(AppSettingsFile, WhatCannotBeReadAsSettingsIsSetAsideAndTheDefaultsHold)
              EXPECT_EQ(tree.read("elsewhere/settings.ini"), "[General]\nonboarded=true\n");
          },
          " is not yours ("},
+        {"settings others may write to",
+         [](auto&, const fs::path& file) {
+             std::ofstream(file) << "[General]\nonboarded=true\n";
+             fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write);
+         },
+         [](const FakeTree& tree, const fs::path& aside) {
+             EXPECT_EQ(tree.read(aside.filename().string()), "[General]\nonboarded=true\n");
+         },
+         " is not yours (others can write to %/Corvane.conf)"},
         {"a link to /dev/null", [](auto&, const fs::path& file) { fs::create_symlink("/dev/null", file); },
          [](auto&, const fs::path& aside) {
              EXPECT_EQ(fs::read_symlink(aside), "/dev/null");

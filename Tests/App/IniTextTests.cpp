@@ -126,6 +126,11 @@ TEST(IniText, ReadsAndWritesTextsAsQSettingsDoes)
         EXPECT_FALSE(IniText::parse(QByteArray(text)));
         EXPECT_TRUE(readByQSettings(tree, text).isEmpty());
     }
+    // Nor are bytes that hold a NUL, however many keys QSettings would make of them (a
+    // locked or crashed file): no text holds one.
+    const QByteArray locked("\0GITCRYPT\0[General]\nonboarded=true\n", 35);
+    EXPECT_FALSE(IniText::parse(locked));
+    EXPECT_FALSE(IniText::parse(QByteArray("onboarded=true\n\0", 16)));
     EXPECT_EQ(IniText::parse(""), IniText::Values{});
     EXPECT_EQ(IniText::write({}), QByteArray());
     // A mark of UTF-8 at the start, as some editors write, is no part of the text.

@@ -239,3 +239,61 @@ TEST(LoginItem, AnEntryThatIsNotTheAppsIsNeverWritten)
         EXPECT_EQ(tree.entries("", "autostart").size(), 1u);
     }
 }
+
+// The person's own entry starts the app through a wrapper (a delay, an environment
+// variable): the app lookup's reading of its Exec line finds this program in it, under
+// whichever name leads to it, so it reads as on. Off hides it with every line of theirs
+// kept, on shows it again. What cannot be read for sure (a pipe) reads as off; off still
+// hides it, an entry of the app's own name, and on is refused.
+TEST(LoginItem, AnEntryStartingTheAppThroughAWrapperIsTheApps)
+{
+    namespace fs = std::filesystem;
+    test::FakeTree tree;
+    const auto program = [&](const std::string& relative) {
+        const auto path = tree.write(relative, "\x7f" "ELF");
+        fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
+        return path;
+    };
+    program("bin/sh");
+    program("bin/env");
+    program("bin/sleep");
+    const auto app = program("opt/corvane/corvane-bin");
+    tree.symlink("bin/corvane", app);
+    LoginItem item(QString::fromStdString(tree.path("autostart")), QString::fromStdString(app), {tree.path("bin")});
+    const std::string theirs = "Type=Application\nName=Corvane\nX-GNOME-Autostart-Delay=10\n";
+    const struct {
+        const char* name;
+        std::string exec;
+        const char* linkedFrom = nullptr;  // the person's own file the entry links to
+    } cases[]{
+        {"a delay in a shell", "Exec=sh -c \"sleep 10; exec corvane\"\n"},
+        {"an environment variable", "Exec=env QT_QPA_PLATFORMTHEME=gtk3 corvane\n"},
+        {"a delay, linked from another name", "Exec=sh -c \"sleep 10; exec corvane\"\n", "dotfiles/delayed.desktop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string entry = "[Desktop Entry]\n" + c.exec + theirs;
+        const std::string file = c.linkedFrom ? c.linkedFrom : "autostart/corvane.desktop";
+        tree.write(file, entry);
+        if (c.linkedFrom)
+            tree.symlink("autostart/corvane.desktop", tree.path(file));
+        EXPECT_TRUE(item.isEnabled());
+        ASSERT_TRUE(item.unregisterApp());
+        EXPECT_FALSE(item.isEnabled());
+        EXPECT_EQ(tree.read(file), "[Desktop Entry]\nHidden=true\n" + c.exec + theirs);
+        ASSERT_TRUE(item.registerApp());
+        EXPECT_TRUE(item.isEnabled());
+        EXPECT_EQ(tree.read(file), entry);
+        fs::remove(tree.path("autostart/corvane.desktop"));
+    }
+
+    const std::string piped = "[Desktop Entry]\nExec=sh -c \"corvane | logger\"\n" + theirs;
+    tree.write("autostart/corvane.desktop", piped);
+    test::LogCapture log("settings");
+    EXPECT_FALSE(item.isEnabled());
+    ASSERT_TRUE(item.unregisterApp());
+    EXPECT_EQ(tree.read("autostart/corvane.desktop"), "[Desktop Entry]\nHidden=true\n" + piped.substr(16));
+    EXPECT_FALSE(item.registerApp());
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].contains("it starts sh, not this app")) << log.lines()[0].toStdString();
+}

@@ -1,13 +1,11 @@
 #include "Core/OwnFile.hpp"
 
+#include "Tests/Support/AclBytes.hpp"
 #include "Tests/Support/FakeTree.hpp"
 #include "Tests/Support/ReadOnlyFolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <endian.h>
-#include <linux/posix_acl.h>
-#include <linux/posix_acl_xattr.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -28,28 +27,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t nobody = 65534;
-
-// An access ACL of the form the kernel keeps in the attribute, as setfacl writes it:
-// the owner, the named users, the owning group, the named groups, a mask, everyone else.
-struct AclEntry {
-    unsigned tag;
-    unsigned permissions;
-    unsigned id = ACL_UNDEFINED_ID;
-};
+using test::AclEntry;
 
 // False when the file system keeps no ACLs.
-bool setAccessList(const std::string& folder, std::vector<AclEntry> entries)
+bool setAccessList(const std::string& folder, const std::vector<AclEntry>& entries)
 {
-    // The kernel takes the entries in the order of their tags.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const AclEntry& a, const AclEntry& b) { return a.tag < b.tag; });
-    const posix_acl_xattr_header header{htole32(POSIX_ACL_XATTR_VERSION)};
-    std::string list(reinterpret_cast<const char*>(&header), sizeof header);
-    for (const auto& entry : entries) {
-        const posix_acl_xattr_entry packed{static_cast<__le16>(htole16(entry.tag)),
-                                           static_cast<__le16>(htole16(entry.permissions)), htole32(entry.id)};
-        list.append(reinterpret_cast<const char*>(&packed), sizeof packed);
-    }
+    const std::string list = test::aclBytes(entries);
     if (::setxattr(folder.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) == 0)
         return true;
     if (errno == EOPNOTSUPP)
@@ -214,6 +197,28 @@ TEST(OwnFile, TheWayToTheFileIsOnlyThroughWhatNoOneElseCanChange)
             why.replace(at, 1, tree.path());
         EXPECT_EQ(found.why, why);
     }
+    // A file others may write to, by its mode or its ACL, is no more the person's own
+    // than one in a folder others may write to; it is set aside, kept.
+    const std::pair<const char*, std::function<bool(const std::string&)>> writable[]{
+        {"by its mode 0666", [](const std::string& file) { return ::chmod(file.c_str(), 0666) == 0; }},
+        {"by its mode 0662", [](const std::string& file) { return ::chmod(file.c_str(), 0662) == 0; }},
+        {"by its ACL",
+         [&](const std::string& file) { return setAccessList(file, acl({ACL_USER, rwx, nobody}, rx, rwx)); }},
+    };
+    for (const auto& [name, allow] : writable) {
+        SCOPED_TRACE(name);
+        test::FakeTree tree;
+        const auto file = tree.write("config/Corvane.conf", "x=1\n");
+        if (!allow(file)) {
+            std::cout << "[  SKIPPED ] " << name << ": the file system keeps no ACLs\n";
+            continue;
+        }
+        const auto found = OwnFile::find(file, 1024);
+        EXPECT_EQ(found.found().place, OwnFile::Place::notYours);
+        EXPECT_EQ(found.found().why, "others can write to " + file);
+        const auto aside = found.setAside("unreadable", Date{});
+        EXPECT_EQ(tree.read("config/" + aside.filename().string()), "x=1\n");
+    }
     // A file right in a settings folder others may write to is not even set aside there.
     test::FakeTree tree;
     fs::permissions(tree.mkdir("shared"), fs::perms::all);
@@ -343,6 +348,25 @@ TEST(OwnFile, OnlyTheNewestCopiesSetAsideStay)
     for (const auto& [name, stays] : entries)
         EXPECT_EQ(fs::exists(tree.path(name)), stays) << name;
     EXPECT_TRUE(fs::is_directory(tree.path("Corvane.conf.unreadable-20240101T000000Z")));
+}
+
+// Copies set aside while the clock ran ahead carry a later time in their names than
+// any made since: the copy set aside now stays all the same, byte for byte.
+TEST(OwnFile, TheCopySetAsideNowStaysWhateverTheOthersNamesSay)
+{
+    test::FakeTree tree;
+    for (const char* later : {"20990101T000000Z", "20990101T000000Z-2", "20990102T000000Z"})
+        tree.write(std::string("Corvane.conf.unreadable-") + later, "later");
+    std::string pasted = "[General]\nlastSpeedTest=";
+    pasted.append(70'000, 'x');
+    tree.write("Corvane.conf", pasted);
+    const auto own = OwnFile::find(tree.path("Corvane.conf"), 64 * 1024);
+    ASSERT_EQ(own.found().place, OwnFile::Place::tooLarge);
+    const Date now = std::chrono::sys_days{std::chrono::year{2026} / 3 / 7};
+    const auto aside = own.setAside("unreadable", now);
+    EXPECT_EQ(aside.filename(), "Corvane.conf.unreadable-20260307T000000Z");
+    EXPECT_EQ(tree.read(aside.filename().string()), pasted);
+    EXPECT_EQ(tree.entries("Corvane.conf.unreadable-").size(), static_cast<std::size_t>(OwnFile::keptAside));
 }
 
 // Only the new files of writes whose process has ended, named as the writes name them,

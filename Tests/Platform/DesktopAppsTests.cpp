@@ -7,6 +7,7 @@
 #include "Platform/Apps/DesktopEntry.hpp"
 #include "Platform/ProcProcessSource.hpp"
 #include "Platform/Apps/ProgramKinds.hpp"
+#include "Platform/Apps/StartedProgram.hpp"
 #include "Tests/Support/FakeTree.hpp"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,67 @@ TEST(ProgramKinds, ALaunchersProgramFollowsItsOptionsAndTheirValues)
     for (const auto& [launcher, options, expected] : cases) {
         const auto program = launchedProgram(launcher, options);
         EXPECT_EQ(program == options.end() ? "" : *program, expected) << launcher << " " << options.front();
+    }
+}
+
+// env and a shell's "-c" text run a program in their place: the program is what they
+// start, when its name can be read for sure and found; else it is env or the shell.
+TEST(StartedProgram, EnvAndAShellsCommandTextLeadToTheProgramTheyRun)
+{
+    test::FakeTree tree;
+    const auto program = [&](const std::string& name) {
+        const auto path = tree.write(name.find('/') == std::string::npos ? "bin/" + name : name, "\x7f" "ELF");
+        fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
+        return path;
+    };
+    const auto sh = program("sh");
+    const auto env = program("env");
+    const auto app = program("app");
+    const auto elsewhere = program("opt/app/app");
+    program("sleep");
+    using Arguments = std::vector<std::string>;
+    const struct {
+        Arguments command;
+        std::string path;
+        Arguments options = {};
+    } cases[]{
+        {{"sh", "-c", "sleep 10; exec app"}, app},
+        {{"env", "QT_QPA_PLATFORMTHEME=gtk3", "app", "--safe"}, app, {"--safe"}},
+        {{"env", "-iu", "HOME", "-C", "/tmp", "--unset=PATH", "--chdir=/", "-0v", "--", "B=2", "app"}, app},
+        {{"env", "-S", "A=1 app --safe", "--more"}, app, {"--safe", "--more"}},
+        {{"env", "-SA=1 app"}, app},
+        {{"env", "A=1", "sh", "-c", "exec env B=2 app"}, app},
+        {{"sh", "-ec", "cd /tmp && A='b c' 'app' \"--title=a \\\"b\\\"\" x\\ y"}, app, {"--title=a \"b\"", "x y"}},
+        {{"sh", "--login", "-c", "sleep 1\n# start it; then\nexec -- " + elsewhere + " # at once"}, elsewhere},
+        {{"sh", "-c", "sleep 1 || true\napp &"}, app},
+        {{"sh", "-c", "true; \\\nexec app"}, app},
+        // What cannot be read for sure, or names no program that can be found, stays the shell.
+        {{"sh", "-c", "app | logger"}, sh, {"-c", "app | logger"}},
+        {{"sh", "-c", "exec app \"$HOME\""}, sh, {"-c", "exec app \"$HOME\""}},
+        {{"sh", "-c", "exec `which app`"}, sh, {"-c", "exec `which app`"}},
+        {{"sh", "-c", "app > /dev/null"}, sh, {"-c", "app > /dev/null"}},
+        {{"sh", "-c", "if true; then app; fi"}, sh, {"-c", "if true; then app; fi"}},
+        {{"sh", "-c", "(app)"}, sh, {"-c", "(app)"}},
+        {{"sh", "-c", "exec ./app"}, sh, {"-c", "exec ./app"}},
+        {{"sh", "-c", "exec ~/app"}, sh, {"-c", "exec ~/app"}},
+        {{"sh", "-c", "exec missing"}, sh, {"-c", "exec missing"}},
+        {{"sh", "-c", "exec -a name app"}, sh, {"-c", "exec -a name app"}},
+        {{"sh", "-c", "exec app 'unclosed"}, sh, {"-c", "exec app 'unclosed"}},
+        {{"sh", "-c", "A=1"}, sh, {"-c", "A=1"}},
+        {{"sh", "/x/run.sh"}, sh, {"/x/run.sh"}},
+        {{"env", "A=1"}, env, {"A=1"}},
+        {{"env", "--frobnicate", "app"}, env, {"--frobnicate", "app"}},
+        {{"env", "-S", "app \\_x"}, env, {"-S", "app \\_x"}},
+    };
+    for (const auto& c : cases) {
+        std::string trace;
+        for (const auto& argument : c.command)
+            trace += argument + " ";
+        SCOPED_TRACE(trace);
+        const auto started = StartedProgram::of(c.command, {tree.path("bin")});
+        EXPECT_EQ(started.path, c.path);
+        EXPECT_EQ(started.options, c.options);
+        EXPECT_TRUE(started.runsOthers());  // what env or a shell starts may not be all of it
     }
 }
 
@@ -428,7 +490,7 @@ TEST_F(InstalledAppsTest, EntriesFollowPrecedenceHiddenTryExecTypeAndSuites)
 TEST_F(InstalledAppsTest, RunnersAndFoldersOfSeveralProgramsClaimNothingElse)
 {
     const auto sh = program("usr/bin/sh");
-    entry("backup", "Name=Backup\nExec=sh -c \"backup --now\"");
+    entry("backup", "Name=Backup\nExec=sh -c \"backup --now | logger\"");  // a text that stays the shell
     const auto python = program("opt/tools/python3");
     entry("notebook", "Name=Notebook\nExec=" + python + " -m notebook");
     const auto mixer = program("opt/libexec/mixer");

@@ -323,6 +323,31 @@ TEST(AppLaunchSettings, ASettingsFileOfMillionsOfKeysIsSetAsideUnread)
     EXPECT_EQ(app.problems().size(), 1) << problemsOf(app).toStdString();
 }
 
+// A settings file that is no text (a locked file of a dotfiles repository, bytes a crash
+// left) is never read into keys and written back: 64 KiB holding NUL bytes is set aside
+// whole, byte for byte, and the app starts from its defaults.
+TEST(AppLaunchSettings, ABinarySettingsFileIsKeptByteForByte)
+{
+    SettingsHome home;
+    std::string bytes(64 * 1024, '\0');
+    std::mt19937 random(11);
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    bytes.replace(0, 10, std::string("\0GITCRYPT\0", 10));
+    plant(home.file("Corvane.conf"), bytes);
+
+    ProgramRun app{home.home, QStringLiteral(CORVANE_APP), {}, QStringLiteral("monitor.debug=true")};
+    app.start();
+    ASSERT_TRUE(checksThenQuits(app)) << app.errorOutput().toStdString();
+    const QStringList aside = home.aside();
+    ASSERT_EQ(aside.size(), 1) << app.errorOutput().toStdString();
+    EXPECT_TRUE(contentOf(QFile::encodeName(home.path(aside[0])).toStdString()) == bytes);
+    EXPECT_EQ(contentOf(home.file("Corvane.conf")), "[General]\nonboarded=true\n");
+    const auto problems = app.problems();
+    ASSERT_EQ(problems.size(), 1) << describe(problems).toStdString();
+    EXPECT_TRUE(problems[0].contains(" cannot be read as settings; set aside as ")) << problems[0].toStdString();
+}
+
 // QSettings would read a lock file beside the settings and wait on it. The app takes
 // none: one it did not take, of random bytes, naming a live process, a pipe or a link to
 // the settings, holds no write up; the quit writes at once, and the lock stays as it was.
