@@ -77,7 +77,7 @@ void readLauncher(AppEntry& entry, const std::vector<fs::path>& searchPath, cons
         const auto text = Files::read(started->script.back(), maxScript);
         if (!text)
             return;
-        const LauncherScript::Context context{started->script.front(), started->script.back(), home};
+        const ShellText::Context context{started->script.front(), started->script.back(), home};
         bool found = false;
         for (const auto& command : LauncherScript::execCommands(*text, context, started->options)) {
             auto runs = StartedProgram::of(command, searchPath);

@@ -4,6 +4,7 @@
 #include "Core/Text.hpp"
 #include "Platform/InstalledTool.hpp"
 #include "Platform/Apps/ProgramKinds.hpp"
+#include "Platform/Apps/ShellText.hpp"
 
 #include <algorithm>
 #include <deque>
@@ -35,186 +36,9 @@ std::vector<std::string> shebang(const std::string& file)
     return words;
 }
 
-// A word of a shell's command text, its quoting removed.
-struct Word {
-    std::string text;
-    bool assignment = false;  // NAME=value, the name unquoted
-};
-using Command = std::vector<Word>;
-
-bool isNameCharacter(char c, bool first)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (!first && c >= '0' && c <= '9');
-}
-
-bool isName(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!isNameCharacter(text[i], i == 0))
-            return false;
-    return !text.empty();
-}
-
-// Words that begin a compound command or stand in one.
-bool isReservedWord(std::string_view word)
-{
-    constexpr std::string_view reserved[] = {"if",   "then", "else",  "elif",     "fi",     "do",   "done",
-                                             "case", "esac", "while", "until",    "for",    "in",   "select",
-                                             "time", "!",    "[[",    "function", "coproc"};
-    return std::find(std::begin(reserved), std::end(reserved), word) != std::end(reserved);
-}
-
-// A shell's command text split as the shell splits it: words by its quoting, simple
-// commands at ";", "&", "&&", "||" and line breaks, comments dropped. It stops at what
-// cannot be told for sure without running the text: a pipe, an expansion or
-// substitution ("$", "`", a glob, a leading "~"), a redirection, a subshell, group or
-// compound command, an unclosed quote.
-class ShellText {
-public:
-    explicit ShellText(std::string_view text) : text_(text) {}
-
-    // Its simple commands; nothing when it cannot be read for sure.
-    std::optional<std::vector<Command>> commands()
-    {
-        for (; at_ < text_.size(); ++at_)
-            if (!read(text_[at_]))
-                return std::nullopt;
-        endCommand();
-        commands_.pop_back();
-        for (const auto& command : commands_) {
-            const auto named = std::find_if(command.begin(), command.end(), [](const Word& w) { return !w.assignment; });
-            if (named != command.end() && isReservedWord(named->text))
-                return std::nullopt;
-        }
-        return std::move(commands_);
-    }
-
-private:
-    // Reads the character at at_, moving at_ to the last one it takes with it; false
-    // where reading must stop.
-    bool read(char c)
-    {
-        const char next = at_ + 1 < text_.size() ? text_[at_ + 1] : '\0';
-        switch (c) {
-        case ' ':
-        case '\t':
-            endWord();
-            return true;
-        case '\n':
-        case ';':
-            endCommand();
-            return true;
-        case '&':
-        case '|':
-            if (c == '|' && next != '|')
-                return false;  // a pipe
-            if (next == c)
-                ++at_;
-            endCommand();
-            return true;
-        case '#':
-            if (!inWord_)  // a comment, to the end of its line
-                at_ = std::min(text_.find('\n', at_), text_.size()) - 1;
-            else
-                add(c);
-            return true;
-        case '\\':
-            if (next == '\0')
-                return false;
-            ++at_;
-            if (next != '\n') {  // else the line goes on
-                add(next);
-                quoted_ = true;
-            }
-            return true;
-        case '\'':
-            return singleQuoted();
-        case '"':
-            return doubleQuoted();
-        case '~':
-            add(c);
-            return word_.text.size() > 1;
-        case '=':
-            word_.assignment = word_.assignment || (!quoted_ && isName(word_.text));
-            add(c);
-            return true;
-        default:
-            add(c);
-            return std::string_view("$`()<>*?[]{}").find(c) == std::string_view::npos;
-        }
-    }
-
-    bool singleQuoted()
-    {
-        const auto close = text_.find('\'', at_ + 1);
-        if (close == std::string_view::npos)
-            return false;
-        word_.text.append(text_.substr(at_ + 1, close - at_ - 1));
-        inWord_ = quoted_ = true;
-        at_ = close;
-        return true;
-    }
-
-    // Inside double quotes a backslash escapes only "$", "`", '"', "\" and a line break.
-    bool doubleQuoted()
-    {
-        inWord_ = quoted_ = true;
-        for (++at_; at_ < text_.size() && text_[at_] != '"'; ++at_) {
-            const char c = text_[at_];
-            if (c == '$' || c == '`')
-                return false;
-            if (c == '\\' && at_ + 1 < text_.size() && std::string_view("$`\"\\\n").find(text_[at_ + 1]) != std::string_view::npos) {
-                if (text_[++at_] == '\n')
-                    continue;
-            }
-            word_.text += text_[at_];
-        }
-        return at_ < text_.size();
-    }
-
-    void add(char c)
-    {
-        word_.text += c;
-        inWord_ = true;
-    }
-    void endWord()
-    {
-        if (inWord_)
-            commands_.back().push_back(std::move(word_));
-        word_ = {};
-        inWord_ = quoted_ = false;
-    }
-    void endCommand()
-    {
-        endWord();
-        if (!commands_.back().empty())
-            commands_.emplace_back();
-    }
-
-    std::string_view text_;
-    std::size_t at_ = 0;
-    std::vector<Command> commands_ = std::vector<Command>(1);  // the last one being read
-    Word word_;
-    bool inWord_ = false;
-    bool quoted_ = false;  // the word so far has a quoted or escaped part
-};
-
-std::optional<std::vector<Command>> shellCommands(std::string_view text)
-{
-    return ShellText(text).commands();
-}
-
-std::vector<std::string> texts(Command::const_iterator from, Command::const_iterator to)
-{
-    std::vector<std::string> result;
-    for (; from != to; ++from)
-        result.push_back(from->text);
-    return result;
-}
-
-// What a shell given "-c" runs last: the last simple command of its text, without the
-// assignments before it and a leading "exec". Nothing for any other shell command line,
-// and for a text that cannot be read for sure.
+// What a shell given "-c" runs last: the last simple command of its text (ShellText),
+// where no pipe, subshell or compound command makes it one part of more. Nothing for any
+// other shell command line, and for a text that cannot be read for sure.
 std::optional<std::vector<std::string>> shellRuns(const std::vector<std::string>& options)
 {
     bool command = false;
@@ -236,21 +60,14 @@ std::optional<std::vector<std::string>> shellRuns(const std::vector<std::string>
     }
     if (!command || argument == options.end())
         return std::nullopt;
-    const auto commands = shellCommands(*argument);
+    const auto commands = ShellText::commands(*argument);
     if (!commands || commands->empty())
         return std::nullopt;
-    const Command& last = commands->back();
-    auto word = std::find_if(last.begin(), last.end(), [](const Word& w) { return !w.assignment; });
-    if (word != last.end() && word->text == "exec") {
-        ++word;
-        if (word != last.end() && word->text == "--")
-            ++word;
-        else if (word != last.end() && word->text.starts_with('-'))
-            return std::nullopt;  // exec's own options ("-a name") change what runs
+    for (const auto& each : *commands) {
+        if (each.joined || ShellText::isReservedWord(each.words.front().text))
+            return std::nullopt;
     }
-    if (word == last.end())
-        return std::nullopt;
-    return texts(word, last.end());
+    return ShellText::runs(commands->back());
 }
 
 // The words of env's "-S" text put in its place, to be read as its arguments again;
@@ -258,12 +75,16 @@ std::optional<std::vector<std::string>> shellRuns(const std::vector<std::string>
 // cannot be read for sure.
 bool splitInto(std::deque<std::string>& arguments, const std::string& text)
 {
-    const auto commands = text.find('\\') == std::string::npos ? shellCommands(text) : std::nullopt;
+    const auto commands = text.find('\\') == std::string::npos ? ShellText::commands(text) : std::nullopt;
     if (!commands || commands->size() > 1)
         return false;
-    if (!commands->empty())
-        for (auto word = commands->front().rbegin(); word != commands->front().rend(); ++word)
-            arguments.push_front(word->text);
+    if (commands->empty())
+        return true;
+    const auto& words = commands->front().words;
+    if (commands->front().joined || std::any_of(words.begin(), words.end(), [](const auto& w) { return !w.readable; }))
+        return false;
+    for (auto word = words.rbegin(); word != words.rend(); ++word)
+        arguments.push_front(word->assigns.empty() ? word->text : word->assigns + "=" + word->text);
     return true;
 }
 

@@ -154,17 +154,19 @@ TEST(StartedProgram, EnvAndAShellsCommandTextLeadToTheProgramTheyRun)
         {{"sh", "--login", "-c", "sleep 1\n# start it; then\nexec -- " + elsewhere + " # at once"}, elsewhere},
         {{"sh", "-c", "sleep 1 || true\napp &"}, app},
         {{"sh", "-c", "true; \\\nexec app"}, app},
+        // Its arguments end where one cannot be read; a redirection or a name for the
+        // process changes nothing of which program runs.
+        {{"sh", "-c", "exec app --safe \"$HOME\" --late"}, app, {"--safe"}},
+        {{"sh", "-c", "app > /dev/null"}, app},
+        {{"sh", "-c", "exec -a name app"}, app},
         // What cannot be read for sure, or names no program that can be found, stays the shell.
         {{"sh", "-c", "app | logger"}, sh, {"-c", "app | logger"}},
-        {{"sh", "-c", "exec app \"$HOME\""}, sh, {"-c", "exec app \"$HOME\""}},
         {{"sh", "-c", "exec `which app`"}, sh, {"-c", "exec `which app`"}},
-        {{"sh", "-c", "app > /dev/null"}, sh, {"-c", "app > /dev/null"}},
         {{"sh", "-c", "if true; then app; fi"}, sh, {"-c", "if true; then app; fi"}},
         {{"sh", "-c", "(app)"}, sh, {"-c", "(app)"}},
         {{"sh", "-c", "exec ./app"}, sh, {"-c", "exec ./app"}},
         {{"sh", "-c", "exec ~/app"}, sh, {"-c", "exec ~/app"}},
         {{"sh", "-c", "exec missing"}, sh, {"-c", "exec missing"}},
-        {{"sh", "-c", "exec -a name app"}, sh, {"-c", "exec -a name app"}},
         {{"sh", "-c", "exec app 'unclosed"}, sh, {"-c", "exec app 'unclosed"}},
         {{"sh", "-c", "A=1"}, sh, {"-c", "A=1"}},
         {{"sh", "/x/run.sh"}, sh, {"/x/run.sh"}},
