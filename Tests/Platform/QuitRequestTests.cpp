@@ -3,7 +3,7 @@
 #include "Core/WindowCensus.hpp"
 #include "Platform/ProcFS.hpp"
 #include "Platform/Quit/RunningApps.hpp"
-#include "Platform/X11Windows.hpp"
+#include "Platform/X11/X11Windows.hpp"
 #include "Tests/Support/FakeTree.hpp"
 #include "Tests/Support/PrivateSession.hpp"
 #include "Tests/Support/ProcessTree.hpp"

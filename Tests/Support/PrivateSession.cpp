@@ -1,6 +1,6 @@
 #include "Tests/Support/PrivateSession.hpp"
 
-#include "Platform/X11Connection.hpp"
+#include "Platform/X11/X11Connection.hpp"
 
 #include <chrono>
 #include <cstddef>

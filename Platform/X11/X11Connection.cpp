@@ -1,4 +1,4 @@
-#include "Platform/X11Connection.hpp"
+#include "Platform/X11/X11Connection.hpp"
 
 #include <cerrno>
 #include <condition_variable>

@@ -1,8 +1,8 @@
-#include "Platform/X11WindowOwners.hpp"
+#include "Platform/X11/X11WindowOwners.hpp"
 
 #include "Core/Numbers.hpp"
 #include "Platform/ProcFS.hpp"
-#include "Platform/X11Connection.hpp"
+#include "Platform/X11/X11Connection.hpp"
 
 #include <algorithm>
 #include <climits>
