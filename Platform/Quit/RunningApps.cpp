@@ -91,16 +91,17 @@ std::vector<Workspace::Application> list(const fs::path& procRoot, const Desktop
         if (pid == self)
             continue;
         const auto stat = ProcFS::stat(procRoot, pid);
-        if (!stat || stat->hasEnded() || ProcFS::effectiveUID(procRoot, pid) != user)
+        const auto thread = stat ? ProcFS::runningThread(procRoot, pid, *stat) : std::nullopt;
+        if (!thread || ProcFS::effectiveUID(procRoot, pid) != user)
             continue;
-        const auto executable = ProcFS::executablePath(procRoot, pid);
+        const auto executable = ProcFS::executablePath(procRoot, *thread);
         if (!executable)
             continue;
         const auto bundle = AppGrouper::outermostApp(*executable);
         const InstalledApp* app = nullptr;
         if (!bundle) {
-            const auto arguments = ProcFS::arguments(procRoot, pid);
-            const auto scope = AppScope::ofProcess(procRoot, pid);
+            const auto arguments = ProcFS::arguments(procRoot, *thread);
+            const auto scope = AppScope::ofProcess(procRoot, *thread);
             app = installed.owner({*executable, arguments, scope, stat->terminal != 0});
             if (!app)
                 continue;

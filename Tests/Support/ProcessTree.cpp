@@ -112,7 +112,7 @@ std::vector<pid_t> ProcessTree::processes() const
         return found;
     for (const int32_t pid : ProcFS::listPids("/proc")) {
         const auto stat = ProcFS::stat("/proc", pid);
-        if (::getpgid(pid) == group_ && stat && !stat->hasEnded())
+        if (::getpgid(pid) == group_ && stat && ProcFS::runningThread("/proc", pid, *stat))
             found.push_back(pid);
     }
     std::sort(found.begin(), found.end());
