@@ -502,7 +502,9 @@ TEST(RunningAppsInAScope, ForceQuittingATerminalEndsItsProcessAlone)
     for (const pid_t pid : {terminal.pid, typed.pid, job.pid})
         ASSERT_TRUE(scope.add(pid));
 
-    const auto listed = LinuxWorkspace("/proc", {apps.path("entries")}, Shell::run).runningApplications();
+    // Only the apps it made: another suite's, or a person's, may run beside them.
+    auto listed = LinuxWorkspace("/proc", {apps.path("entries")}, Shell::run).runningApplications();
+    std::erase_if(listed, [&](const auto& app) { return !app->bundleURL().value_or("").starts_with(apps.path() + "/"); });
     ASSERT_EQ(listed.size(), 2u);
     const auto terminalApp = listed[0]->bundleURL() == apps.path("konsole") ? listed[0] : listed[1];
     terminalApp->forceTerminate();
