@@ -40,8 +40,13 @@ screenshots: configure
 	cmake --build $(BUILD) --parallel $(JOBS) --target corvane-screenshots
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/corvane-screenshots $(BUILD)/screenshots
 
+# ctest fails when it finds no tests. Then each test that skipped is named with the reason
+# it gave, which ctest's summary leaves out.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
+	status=0; ctest --test-dir $(BUILD) --output-on-failure --no-tests=error --parallel $(JOBS) || status=$$?; \
+	skipped=$$(./scripts/skipped-tests.sh $(BUILD)); \
+	[ -z "$$skipped" ] || printf 'Skipped, and why:\n%s\n' "$$skipped"; \
+	exit $$status
 
 bench: configure
 	cmake --build $(BUILD) --parallel $(JOBS) --target corvane_bench corvane_app_bench

@@ -1,8 +1,8 @@
 #include "Core/WindowCensus.hpp"
 
 #include "Platform/DrmDisplays.hpp"
-#include "Platform/RandRDisplays.hpp"
-#include "Platform/X11Windows.hpp"
+#include "Platform/X11/RandRDisplays.hpp"
+#include "Platform/X11/X11Windows.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,8 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
+#include <deque>
 #include <system_error>
 #include <thread>
 
@@ -28,10 +30,54 @@ struct ThreadPoolExecutor::Relay {
     }
 };
 
-ThreadPoolExecutor::ThreadPoolExecutor(int maxThreads)
+// Up to `most` threads of their own, each taking the next waiting job once its own is done.
+struct ThreadPoolExecutor::DetachedLane {
+    std::mutex mutex;
+    std::deque<std::function<void()>> waiting;
+    int running = 0;
+    int most = 1;
+
+    // False when no thread could be had for it: it is the caller's then.
+    static bool start(const std::shared_ptr<DetachedLane>& lane, std::function<void()>& work)
+    {
+        {
+            const std::lock_guard lock(lane->mutex);
+            if (lane->running >= lane->most) {
+                lane->waiting.push_back(std::move(work));
+                return true;
+            }
+            ++lane->running;
+        }
+        try {
+            std::thread([lane, first = work]() mutable { lane->runFrom(std::move(first)); }).detach();
+            return true;
+        } catch (const std::system_error&) {
+            const std::lock_guard lock(lane->mutex);
+            --lane->running;
+            return false;
+        }
+    }
+
+    void runFrom(std::function<void()> work)
+    {
+        for (;;) {
+            work();
+            const std::lock_guard lock(mutex);
+            if (waiting.empty()) {
+                --running;
+                return;
+            }
+            work = std::move(waiting.front());
+            waiting.pop_front();
+        }
+    }
+};
+
+ThreadPoolExecutor::ThreadPoolExecutor(int maxThreads, int maxDetached)
     : shared_(std::make_unique<QThreadPool>()), tick_(std::make_unique<QThreadPool>()),
-      relay_(std::make_shared<Relay>())
+      relay_(std::make_shared<Relay>()), detached_(std::make_shared<DetachedLane>())
 {
+    detached_->most = std::max(maxDetached, 1);
     shared_->setMaxThreadCount(maxThreads);
     tick_->setMaxThreadCount(1);
     // Idle workers end soon, so a hidden app holds no spare threads between ticks.
@@ -57,14 +103,9 @@ void ThreadPoolExecutor::submit(Lane lane, QObject* receiver, Job job)
     std::function<void()> work = [relay = relay_, guard, job = std::move(job)] {
         relay->deliver(guard, std::make_shared<Delivery>(job()));
     };
-    if (lane == Lane::detached) {
-        try {
-            std::thread(work).detach();
-            return;
-        } catch (const std::system_error&) {
-            // No thread to be had: the job waits its turn among the shared ones instead.
-        }
-    }
+    // With no thread to be had, a detached job waits its turn among the shared ones instead.
+    if (lane == Lane::detached && DetachedLane::start(detached_, work))
+        return;
     (lane == Lane::tick ? *tick_ : *shared_).start(std::move(work));
 }
 

@@ -64,7 +64,8 @@ public:
     // block for seconds on the shared ones (a folder walk, a traffic sample) never hold
     // a tick back. A job that may wait as long as another program runs (opening a page
     // waits on the browser it starts, a quit on the app it asks) gets a thread of its
-    // own, detached: it never holds a worker, nor the program's end.
+    // own, detached: it never holds a worker, nor the program's end. Those threads are
+    // bounded: past the bound a job waits for one of them to finish its own.
     enum class Lane { shared, tick, detached };
 
     virtual ~Executor() = default;
@@ -123,11 +124,11 @@ private:
     }
 };
 
-// Thread pools of its own, `maxThreads` shared workers and one for ticks, with results
-// posted back to the GUI thread.
+// Thread pools of its own, `maxThreads` shared workers and one for ticks, and up to
+// `maxDetached` detached threads, with results posted back to the GUI thread.
 class ThreadPoolExecutor final : public Executor {
 public:
-    explicit ThreadPoolExecutor(int maxThreads = 4);
+    explicit ThreadPoolExecutor(int maxThreads = 4, int maxDetached = 16);
     ThreadPoolExecutor(const ThreadPoolExecutor&) = delete;
     ThreadPoolExecutor& operator=(const ThreadPoolExecutor&) = delete;
     // Waits for running work; deliveries still queued are dropped.
@@ -138,10 +139,12 @@ protected:
 
 private:
     struct Relay;
+    struct DetachedLane;
 
     std::unique_ptr<QThreadPool> shared_;
     std::unique_ptr<QThreadPool> tick_;
     std::shared_ptr<Relay> relay_;  // lives on the GUI thread; deliveries are queued to it
+    std::shared_ptr<DetachedLane> detached_;  // outlives the executor while its threads run
 };
 
 } // namespace corvane

@@ -43,6 +43,41 @@ bool readRest(int fd, std::string& text)
     }
 }
 
+bool firstThreadEnded(const Stat& stat)
+{
+    return stat.state == 'Z' || stat.state == 'X';
+}
+
+// A thread still running among those listed in `tasks` (a process's task folder, which
+// this closes), other than the first, `pid`. Read only for a process whose first thread
+// has ended, so the tick pays nothing for it otherwise.
+std::optional<int32_t> runningOtherThread(int tasks, int32_t pid)
+{
+    DIR* folder = tasks < 0 ? nullptr : ::fdopendir(tasks);
+    if (folder == nullptr) {
+        if (tasks >= 0)
+            ::close(tasks);
+        return std::nullopt;
+    }
+    std::optional<int32_t> running;
+    while (!running) {
+        const dirent* entry = ::readdir(folder);
+        if (entry == nullptr)
+            break;
+        const auto tid = Numbers::parseInt<int32_t>(entry->d_name);
+        if (!tid || *tid == pid)
+            continue;
+        FileText text;
+        const auto stat = readFile(::dirfd(folder), ProcessFile(*tid, "stat").c_str(), text)
+                              ? parseStat(text.view())
+                              : std::nullopt;
+        if (stat && !firstThreadEnded(*stat))
+            running = tid;
+    }
+    ::closedir(folder);
+    return running;
+}
+
 [[noreturn]] void fail(const fs::path& path, int error)
 {
     throw fs::filesystem_error("cannot list processes", path, std::error_code(error, std::generic_category()));
@@ -121,6 +156,15 @@ std::optional<std::string_view> Root::readLink(const char* relative, std::array<
     if (n < 0 || static_cast<std::size_t>(n) >= buffer.size())
         return std::nullopt;
     return std::string_view(buffer.data(), static_cast<std::size_t>(n));
+}
+
+std::optional<int32_t> Root::runningThread(int32_t pid, const Stat& stat) const
+{
+    if (!firstThreadEnded(stat))
+        return pid;
+    if (stat.state == 'X')
+        return std::nullopt;
+    return runningOtherThread(::openat(fd_, ProcessFile(pid, "task").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), pid);
 }
 
 ProcessFile::ProcessFile(int32_t pid, std::string_view name)
@@ -229,6 +273,16 @@ std::optional<Stat> stat(const fs::path& procRoot, int32_t pid)
     if (parsed)
         parsed->comm = {};
     return parsed;
+}
+
+std::optional<int32_t> runningThread(const fs::path& procRoot, int32_t pid, const Stat& stat)
+{
+    if (!firstThreadEnded(stat))
+        return pid;
+    if (stat.state == 'X')
+        return std::nullopt;
+    const auto tasks = procRoot / Numbers::toText(pid) / "task";
+    return runningOtherThread(::open(tasks.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), pid);
 }
 
 std::optional<std::string> pathFromLink(std::string_view target)

@@ -40,6 +40,8 @@ struct Entry {
     uint64_t inode = 0;
 };
 
+struct Stat;
+
 // The root of a /proc tree, kept open so that each process's files are found
 // from it by a short relative name.
 class Root {
@@ -62,6 +64,9 @@ public:
 
     // The target of the link `relative`, in `buffer`; nothing when it cannot be read.
     std::optional<std::string_view> readLink(const char* relative, std::array<char, 4096>& buffer) const;
+
+    // runningThread, read from this root.
+    std::optional<int32_t> runningThread(int32_t pid, const Stat& stat) const;
 
 private:
     std::filesystem::path path_;
@@ -94,15 +99,13 @@ std::optional<uint32_t> effectiveUID(const std::filesystem::path& procRoot, int3
 // The fields of /proc/PID/stat that the readers need.
 struct Stat {
     std::string_view comm;
-    char state = 0;         // 'Z' or 'X' once the process has ended
+    char state = 0;         // 'Z' or 'X' once its first thread has ended (see runningThread)
     int32_t ppid = 0;
     int32_t terminal = 0;   // the controlling terminal's device number; 0 when it has none
     uint32_t flags = 0;
     uint64_t cpuTicks = 0;  // utime + stime
     uint64_t startTicks = 0;  // clock ticks after boot
     int64_t rssPages = 0;
-
-    bool hasEnded() const { return state == 'Z' || state == 'X'; }
 };
 
 // A /proc/PID/stat text, or nothing when it does not parse. `comm` views into `text`.
@@ -110,6 +113,14 @@ std::optional<Stat> parseStat(std::string_view text);
 
 // The stat of one process as a value (`comm` left empty); nothing when the process is gone.
 std::optional<Stat> stat(const std::filesystem::path& procRoot, int32_t pid);
+
+// The thread a process is read through, given its stat: the process itself while its
+// first thread runs. A process runs as long as any thread of it does: one whose first
+// thread has ended while others run (its main thread called pthread_exit) shows state Z,
+// yet its stat counts the whole group's CPU time; its program, command line, memory and
+// descriptors are then read through a thread still running (its pid names it under the
+// root). Nothing once no thread runs: the process has ended, reaped or not.
+std::optional<int32_t> runningThread(const std::filesystem::path& procRoot, int32_t pid, const Stat& stat);
 
 // The executable: the target of exe (without a trailing " (deleted)"), else what the
 // command line says (commandLineProgram), else comm. Nothing when the process is gone.

@@ -71,6 +71,7 @@ Snapshot ProcProcessSource::sample()
 // Nothing when the process is a kernel thread, has ended (a zombie its parent has not
 // reaped yet: it runs nothing and holds no memory, and a quit app's row would linger as a
 // stray one), has gone away between the listing and the read, or its files do not parse.
+// One whose first thread has ended while others run is read through one of those.
 std::optional<ProcessSample> ProcProcessSource::read(const ProcFS::Root& root, const ProcFS::Entry& entry,
                                                      std::optional<double> uptime)
 {
@@ -102,9 +103,20 @@ std::optional<ProcessSample> ProcProcessSource::read(const ProcFS::Root& root, c
         known.kernelThread = true;
         return std::nullopt;
     }
-    if (stat->hasEnded())
+    const auto thread = root.runningThread(pid, *stat);
+    if (!thread)
         return std::nullopt;
-    const auto rssBytes = Numbers::multiply(stat->rssPages, units_.pageSize);
+    int64_t rssPages = stat->rssPages;
+    if (*thread != pid) {
+        ProcFS::FileText threadText;
+        const auto threadStat = root.read(ProcFS::ProcessFile(*thread, "stat").c_str(), threadText)
+                                    ? ProcFS::parseStat(threadText.view())
+                                    : std::nullopt;
+        if (!threadStat)
+            return std::nullopt;
+        rssPages = threadStat->rssPages;
+    }
+    const auto rssBytes = Numbers::multiply(rssPages, units_.pageSize);
     if (!rssBytes)
         return std::nullopt;
     // Read on every sample: a process may change its user at any time.
@@ -122,7 +134,7 @@ std::optional<ProcessSample> ProcProcessSource::read(const ProcFS::Root& root, c
         if (elapsed > 0)
             psCPU = cpuTime / elapsed * 100;
     }
-    const auto& path = pathOf(root, pid, stat->comm, known);
+    const auto& path = pathOf(root, *thread, stat->comm, known);
     return ProcessSample{pid,
                          stat->ppid,
                          *uid,
@@ -131,9 +143,9 @@ std::optional<ProcessSample> ProcProcessSource::read(const ProcFS::Root& root, c
                          *rssBytes,
                          psCPU,
                          path,
-                         appScopeOf(root, pid, known, startTime, uptime),
+                         appScopeOf(root, *thread, known, startTime, uptime),
                          startTime,
-                         argumentsOf(root, pid, known),
+                         argumentsOf(root, *thread, known),
                          stat->terminal};
 }
 

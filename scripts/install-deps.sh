@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libxcb-res0-dev libsystemd-dev
+  libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libxcb-res0-dev libxau-dev libsystemd-dev
   qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
   # Not linked, but Qt's CMake package looks for it and says so on every configure without it.
   libxkbcommon-dev

@@ -75,14 +75,15 @@ bool reaper(const fs::path& procRoot, int32_t parent)
 std::optional<AppMember> AppMember::read(const fs::path& procRoot, int32_t pid)
 {
     const auto stat = ProcFS::stat(procRoot, pid);
-    const auto executable = ProcFS::executablePath(procRoot, pid);
-    if (!stat || stat->hasEnded() || !executable)
+    const auto thread = stat ? ProcFS::runningThread(procRoot, pid, *stat) : std::nullopt;
+    const auto executable = thread ? ProcFS::executablePath(procRoot, *thread) : std::nullopt;
+    if (!executable)
         return std::nullopt;
     AppMember member{pid, stat->ppid, stat->startTicks, *executable, RunningApps::reaps(procRoot, pid),
                      reaper(procRoot, stat->ppid)};
-    member.input = pipeOf(procRoot, pid, 0);
+    member.input = pipeOf(procRoot, *thread, 0);
     for (const int descriptor : {1, 2}) {
-        if (auto pipe = pipeOf(procRoot, pid, descriptor); !pipe.empty())
+        if (auto pipe = pipeOf(procRoot, *thread, descriptor); !pipe.empty())
             member.outputs.push_back(std::move(pipe));
     }
     return member;

@@ -95,11 +95,12 @@ std::vector<Workspace::Application> list(const fs::path& procRoot, const AppLook
     std::vector<Row> rows;
     for (const int32_t pid : pids) {
         const auto stat = ProcFS::stat(procRoot, pid);
-        if (!stat || stat->hasEnded() || ProcFS::effectiveUID(procRoot, pid) != user)
+        const auto thread = stat ? ProcFS::runningThread(procRoot, pid, *stat) : std::nullopt;
+        if (!thread || ProcFS::effectiveUID(procRoot, pid) != user)
             continue;
-        if (auto executable = ProcFS::executablePath(procRoot, pid))
-            rows.push_back({pid, *stat, std::move(*executable), ProcFS::arguments(procRoot, pid),
-                            AppScope::ofProcess(procRoot, pid)});
+        if (auto executable = ProcFS::executablePath(procRoot, *thread))
+            rows.push_back({pid, *stat, std::move(*executable), ProcFS::arguments(procRoot, *thread),
+                            AppScope::ofProcess(procRoot, *thread)});
     }
     static const double ticks = static_cast<double>(ProcProcessSource::Units::system().ticksPerSecond);
     std::vector<ProcessIdentity> table;

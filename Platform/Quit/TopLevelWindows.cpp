@@ -1,6 +1,6 @@
 #include "Platform/Quit/TopLevelWindows.hpp"
 
-#include "Platform/X11Connection.hpp"
+#include "Platform/X11/X11Connection.hpp"
 
 #include <algorithm>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Deadline.hpp"
-#include "Platform/X11WindowOwners.hpp"
+#include "Platform/X11/X11WindowOwners.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -6,6 +6,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <iterator>
 #include <latch>
 #include <memory>
 #include <stdexcept>
@@ -136,4 +140,41 @@ TEST(ThreadPoolExecutor, ADetachedJobHoldsNoWorkerNorTheEnd)
     release->count_down();
     ended->wait();
     QCoreApplication::processEvents();
+}
+
+// Detached jobs run on threads of their own up to the bound; the rest wait for one of
+// those to finish its job, and every one delivers. The deadline only bounds a failing run.
+TEST(ThreadPoolExecutor, DetachedJobsPastTheBoundWaitTheirTurn)
+{
+    const auto threads = [] {
+        const std::filesystem::directory_iterator tasks("/proc/self/task");
+        return std::distance(begin(tasks), end(tasks));
+    };
+    QObject receiver;
+    QEventLoop loop;
+    QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
+    ThreadPoolExecutor executor(1, 2);
+    std::latch release(1);
+    std::atomic<int> running = 0, most = 0;
+    int finished = 0;
+    const auto before = threads();
+    for (int i = 0; i < 6; ++i) {
+        executor.run(
+            Executor::Lane::detached, &receiver,
+            [&] {
+                const int now = ++running;
+                most = std::max(most.load(), now);
+                release.wait();
+                --running;
+            },
+            [&](WorkResult<Nothing>) {
+                if (++finished == 6)
+                    loop.quit();
+            });
+    }
+    EXPECT_EQ(threads() - before, 2);
+    release.count_down();
+    loop.exec();
+    EXPECT_EQ(finished, 6);
+    EXPECT_LE(most, 2);
 }

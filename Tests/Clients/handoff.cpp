@@ -1,13 +1,17 @@
 // A window whose connection another process holds, for the quit tests:
-// `handoff <program> [arguments]`. It shows a window that names its own pid in
-// _NET_WM_PID, says "shown", and forks. The child keeps the connection, says "closed"
-// when the window is asked to close and ends then. The parent lets the connection go
-// and becomes <program>: the pid the X server keeps for the window, and the one the
-// window names, are a process that holds none of its connection.
-#include <cstdlib>
+// `handoff [--keep-one] <program> [arguments]`. It shows a window that names its own pid
+// and host as EWMH asks (_NET_WM_PID, WM_CLIENT_MACHINE), says "shown", and forks. The
+// child keeps the connection, says "closed" when the window is asked to close and ends
+// then. The parent lets the connection go and becomes <program>: the pid the X server
+// keeps for the window, and the one the window names, are a process that holds none of
+// its connection. With --keep-one the parent first makes a second connection and keeps
+// that one: it then holds one of the two the server has of its pid.
+#include "Tests/Clients/ClientWindow.hpp"
+
+#include <fcntl.h>
 #include <string_view>
-#include <unistd.h>
-#include <xcb/xcb.h>
+
+using namespace corvane::test;
 
 namespace {
 
@@ -16,59 +20,32 @@ void say(std::string_view line)
     [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.data(), line.size());
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, std::string_view name)
-{
-    auto* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
-// Waits for the first event of `type` on the connection; false when it ends first.
-bool waitFor(xcb_connection_t* connection, uint8_t type, xcb_atom_t deleteWindow = XCB_ATOM_NONE)
-{
-    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
-        const bool found = (event->response_type & 0x7f) == type
-                           && (type != XCB_CLIENT_MESSAGE
-                               || reinterpret_cast<xcb_client_message_event_t*>(event)->data.data32[0] == deleteWindow);
-        std::free(event);
-        if (found)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool keepOne = argc > 1 && std::string_view(argv[1]) == "--keep-one";
+    char** program = argv + (keepOne ? 2 : 1);
+    xcb_connection_t* kept = keepOne ? xcb_connect(nullptr, nullptr) : nullptr;
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (argc < 2 || xcb_connection_has_error(connection))
+    if (*program == nullptr || xcb_connection_has_error(connection) || (kept && xcb_connection_has_error(kept)))
         return 1;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 100, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
-    const xcb_atom_t deleteWindow = atom(connection, "WM_DELETE_WINDOW");
-    const uint32_t pid = static_cast<uint32_t>(::getpid());
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "WM_PROTOCOLS"), XCB_ATOM_ATOM,
-                        32, 1, &deleteWindow);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_PID"),
-                        XCB_ATOM_CARDINAL, 32, 1, &pid);
-    xcb_map_window(connection, window);
-    xcb_flush(connection);
-    if (!waitFor(connection, XCB_MAP_NOTIFY))
+    const xcb_atom_t deleteWindow = showWindow(connection, static_cast<uint32_t>(::getpid()));
+    if (deleteWindow == XCB_ATOM_NONE)
         return 1;
     say("shown\n");
     if (::fork() == 0) {
+        if (kept)
+            ::close(xcb_get_file_descriptor(kept));
         if (!waitFor(connection, XCB_CLIENT_MESSAGE, deleteWindow))
             return 1;
         say("closed\n");
         return 0;
     }
     ::close(xcb_get_file_descriptor(connection));
-    ::execvp(argv[1], argv + 1);
+    // xcb keeps its connections from programs it starts; the kept one goes on into <program>.
+    if (kept)
+        ::fcntl(xcb_get_file_descriptor(kept), F_SETFD, 0);
+    ::execvp(program[0], program);
     return 1;
 }

@@ -75,3 +75,40 @@ TEST(ProcFS, ReadsFilesWholeAndRefusesLinksPipesAndFloods)
     EXPECT_TRUE(!root.read("1/fifo", text) || text.view().empty());
     EXPECT_EQ(ProcFS::fieldView(longStatus, "RssAnon"), "12 kB");
 }
+
+// A process runs while any thread of it does: one whose first thread has ended (state Z)
+// is read through another that still runs, and has ended only once none does.
+TEST(ProcFS, AProcessRunsWhileAnyOfItsThreadsDoes)
+{
+    test::FakeTree proc;
+    const auto thread = [&](int pid, int tid, char state) {
+        proc.write(std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat",
+                   std::to_string(tid) + " (app) " + state + " 1 1 1 0 -1 0 0 0 0 0 1 1 0 0 20 0 2 0 5 0 0\n");
+    };
+    thread(10, 10, 'Z');
+    thread(10, 11, 'Z');  // a traced thread its tracer has not reaped
+    thread(10, 12, 'R');
+    thread(20, 20, 'Z');
+    thread(30, 30, 'Z');
+    thread(30, 31, 'Z');
+    const struct {
+        const char* name;
+        int32_t pid;
+        char state;
+        std::optional<int32_t> thread;
+    } cases[] = {
+        {"a running process", 40, 'S', 40},
+        {"a first thread ended while another runs", 10, 'Z', 12},
+        {"a zombie whose threads have all gone", 20, 'Z', std::nullopt},
+        {"a zombie whose other thread is one too", 30, 'Z', std::nullopt},
+        {"a zombie without a task folder", 50, 'Z', std::nullopt},
+        {"a process being reaped", 10, 'X', std::nullopt},
+    };
+    const ProcFS::Root root(proc.path());
+    for (const auto& c : cases) {
+        ProcFS::Stat stat;
+        stat.state = c.state;
+        EXPECT_EQ(root.runningThread(c.pid, stat), c.thread) << c.name;
+        EXPECT_EQ(ProcFS::runningThread(proc.path(), c.pid, stat), c.thread) << c.name;
+    }
+}

@@ -134,6 +134,27 @@ TEST(ProcProcessSource, LeavesOutKernelThreadsEndedVanishedAndUnreadableProcesse
     EXPECT_EQ(processes[1].path, "/usr/bin/last");
 }
 
+// A process whose first thread has ended while another runs (its main thread called
+// pthread_exit) is listed with the CPU time its stat counts for the whole group, and its
+// program and memory as the running thread shows them: the kernel shows neither for the
+// ended one. The kernel lists no folder for a thread, yet answers for one under its id.
+TEST(ProcProcessSource, AProcessWhoseFirstThreadEndedIsListedThroughOneStillRunning)
+{
+    test::FakeTree proc;
+    proc.write("uptime", "100 0\n");
+    proc.write("30/stat", statLine(30, {.comm = "spinner", .utime = 9000, .state = 'Z'}));
+    proc.write("30/task/30/stat", statLine(30, {.comm = "spinner", .state = 'Z'}));
+    proc.write("30/task/31/stat", statLine(31, {.comm = "worker", .state = 'R'}));
+    addProcess(proc, 31, {.comm = "worker", .utime = 9000, .rssPages = "25", .state = 'R'}, me, "/opt/spinner/spinner");
+
+    const auto processes = ProcProcessSource(proc.path(), units).sample().processes;
+    const auto spinner = std::find_if(processes.begin(), processes.end(), [](const auto& p) { return p.pid == 30; });
+    ASSERT_NE(spinner, processes.end());
+    EXPECT_EQ(spinner->path, "/opt/spinner/spinner");
+    EXPECT_EQ(spinner->cpuTime, 90.0);
+    EXPECT_EQ(spinner->rssBytes, 25 * 4096);
+}
+
 TEST(ProcProcessSource, NamesUsersAndFallsBackToTheNumber)
 {
     if (!canOwnFolders())

@@ -3,7 +3,7 @@
 #include "Core/WindowCensus.hpp"
 #include "Platform/ProcFS.hpp"
 #include "Platform/Quit/RunningApps.hpp"
-#include "Platform/X11Windows.hpp"
+#include "Platform/X11/X11Windows.hpp"
 #include "Tests/Support/FakeTree.hpp"
 #include "Tests/Support/PrivateSession.hpp"
 #include "Tests/Support/ProcessTree.hpp"
@@ -364,8 +364,9 @@ TEST(QuitInASession, AHungGtkAppIsAskedOnceThenThroughItsWindows)
 
 // A window is the process's that holds its connection, told by pid and start time as a
 // signal is, for the window census as for a Quit. The X server's pid for a client that
-// forked, and _NET_WM_PID, which the window writes itself, name a copy of the app that
-// holds none of the connection: a Quit of that copy leaves the window open.
+// forked, and _NET_WM_PID and WM_CLIENT_MACHINE, which the window writes itself, name a
+// copy of the app that holds none of the connection, or only one of the two the server
+// has of its pid: a Quit of those copies leaves the windows open.
 TEST(QuitInASession, AWindowIsTheProcessHoldingItsConnection)
 {
     const test::PrivateSession session(true);
@@ -375,24 +376,30 @@ TEST(QuitInASession, AWindowIsTheProcessHoldingItsConnection)
     const auto viewer = folder.path("viewer");
     std::filesystem::copy_file(CORVANE_TEST_IDLE, viewer);
     test::ProcessTree processes(session.environment());
-    const pid_t copy = processes.start({CORVANE_TEST_HANDOFF, viewer});
-    ASSERT_EQ(processes.line(), "shown") << "the handed-off window never showed";
-    ASSERT_EQ(processes.line(), "viewer ready");
+    std::vector<pid_t> copies;
+    for (const auto& handoff : {std::vector<std::string>{CORVANE_TEST_HANDOFF, viewer},
+                                std::vector<std::string>{CORVANE_TEST_HANDOFF, "--keep-one", viewer}}) {
+        copies.push_back(processes.start(handoff));
+        ASSERT_EQ(processes.line(), "shown") << "the handed-off window never showed";
+        ASSERT_EQ(processes.line(), "viewer ready");
+    }
     const pid_t wish = processes.start({"wish", editor, "1", "close"});
     ASSERT_EQ(processes.line(), "ready") << "the editor never said its window shows";
-    ASSERT_TRUE(session.manages(2)) << "the window manager never listed both windows";
+    ASSERT_TRUE(session.manages(3)) << "the window manager never listed every window";
 
     const char* own = std::getenv("DISPLAY");
     const std::string saved = own ? own : "";
     ::setenv("DISPLAY", session.display().c_str(), 1);
     const auto census = WindowCensus::count(X11Windows::clientWindows(test::hangBound));
     own ? ::setenv("DISPLAY", saved.c_str(), 1) : ::unsetenv("DISPLAY");
-    EXPECT_EQ(census, (std::vector<WindowCount>{{"wish8.6", wish, 1}}));
+    ASSERT_EQ(census, (std::vector<WindowCount>{{"wish8.6", wish, 1}}));
 
-    const auto app = appOf(processes, viewer, quitIn(session, std::make_shared<TestClock>()), {}, {copy});
+    const auto app = appOf(processes, viewer, quitIn(session, std::make_shared<TestClock>()), {}, copies);
     app->terminate();
-    EXPECT_EQ(processes.line(), "viewer term");
-    EXPECT_EQ(processes.endedBy(copy), "exit 0");
+    for (const pid_t copy : copies) {
+        EXPECT_EQ(processes.line(), "viewer term");
+        EXPECT_EQ(processes.endedBy(copy), "exit 0");
+    }
     EXPECT_TRUE(app->isTerminated());
     const auto said = processes.rest();
     EXPECT_EQ(std::count(said.begin(), said.end(), "closed"), 0);

@@ -1,4 +1,4 @@
-#include "Platform/RandRDisplays.hpp"
+#include "Platform/X11/RandRDisplays.hpp"
 #include "Tests/Support/PrivateSession.hpp"
 
 #include <gtest/gtest.h>

@@ -502,11 +502,49 @@ TEST(RunningAppsInAScope, ForceQuittingATerminalEndsItsProcessAlone)
     for (const pid_t pid : {terminal.pid, typed.pid, job.pid})
         ASSERT_TRUE(scope.add(pid));
 
-    const auto listed = LinuxWorkspace("/proc", {apps.path("entries")}, Shell::run).runningApplications();
+    // Only the apps it made: another suite's, or a person's, may run beside them.
+    auto listed = LinuxWorkspace("/proc", {apps.path("entries")}, Shell::run).runningApplications();
+    std::erase_if(listed, [&](const auto& app) { return !app->bundleURL().value_or("").starts_with(apps.path() + "/"); });
     ASSERT_EQ(listed.size(), 2u);
     const auto terminalApp = listed[0]->bundleURL() == apps.path("konsole") ? listed[0] : listed[1];
     terminalApp->forceTerminate();
     EXPECT_EQ(terminal.endedBy(), SIGKILL);
     EXPECT_TRUE(alive(typed));
     EXPECT_TRUE(alive(job));
+}
+
+// A process whose main thread has ended while another runs still runs: the process table
+// lists it with its program, memory and CPU time, and Quit and Force Quit reach it.
+TEST(RunningAppsOfThreads, AProcessWhoseMainThreadEndedIsListedAndReached)
+{
+    test::FakeTree apps;
+    const auto viewer = apps.path("viewer/viewer");
+    std::filesystem::create_directories(apps.path("viewer"));
+    std::filesystem::copy_file(CORVANE_TEST_IDLE, viewer);
+    apps.write("entries/viewer.desktop", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + viewer + "\n");
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "Force Quit" : "Quit");
+        test::ProcessTree processes;
+        const pid_t pid = processes.start({viewer, "--main-thread-exits"});
+        ASSERT_EQ(processes.line(), "viewer ready");
+        const auto rows = ProcProcessSource().sample().processes;
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const ProcessSample& p) { return p.pid == pid; });
+        ASSERT_NE(row, rows.end());
+        EXPECT_EQ(row->path, viewer);
+        EXPECT_GT(row->cpuTime, 0.0);
+        EXPECT_GT(row->rssBytes, 0);
+
+        const auto listed = LinuxWorkspace("/proc", {apps.path("entries")}, Shell::run).runningApplications();
+        const auto app = std::find_if(listed.begin(), listed.end(),
+                                      [&](const auto& listedApp) { return listedApp->bundleURL() == apps.path("viewer"); });
+        ASSERT_NE(app, listed.end());
+        if (force) {
+            (*app)->forceTerminate();
+            EXPECT_EQ(processes.endedBy(pid), "SIGKILL");
+        } else {
+            (*app)->terminate();
+            EXPECT_EQ(processes.line(), "viewer term");
+            EXPECT_EQ(processes.endedBy(pid), "exit 0");
+        }
+    }
 }

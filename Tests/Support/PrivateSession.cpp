@@ -1,12 +1,13 @@
 #include "Tests/Support/PrivateSession.hpp"
 
-#include "Platform/X11Connection.hpp"
+#include "Platform/X11/X11Connection.hpp"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -56,6 +57,40 @@ bool rootBecomes(const std::string& display, const std::function<bool(xcb_connec
             std::free(event);
     }
     return true;
+}
+
+// A socket listening on `address`, taking in as many connections as the kernel lets
+// wait; -1 when none could be made.
+int listening(int family, const void* address, socklen_t length)
+{
+    const int socket = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket >= 0 && ::bind(socket, static_cast<const sockaddr*>(address), length) == 0
+        && ::listen(socket, SOMAXCONN) == 0)
+        return socket;
+    if (socket >= 0)
+        ::close(socket);
+    return -1;
+}
+
+// On the unix socket of that name ("\0" first for an abstract one).
+int listening(const std::string& name)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, name.data(), name.size());
+    return listening(AF_UNIX, &address, static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size()));
+}
+
+// On 127.0.0.1 at `port`.
+int listening(uint16_t port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return listening(AF_INET, &address, sizeof address);
 }
 
 } // namespace
@@ -130,40 +165,28 @@ bool PrivateSession::manages(std::size_t count) const
 SilentSession::SilentSession()
 {
     // The display: an abstract socket of a number no server has, where clients look first.
-    for (int number = 4000; number < 5000 && display_.empty(); ++number) {
-        const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
-        if (listen(displaySocket_, std::string(1, '\0') + name))
+    for (int number = 4000; number < 5000 && displaySocket_ < 0; ++number) {
+        displaySocket_ = listening(std::string(1, '\0') + "/tmp/.X11-unix/X" + std::to_string(number));
+        if (displaySocket_ >= 0)
             display_ = ":" + std::to_string(number);
     }
+    for (int number = 4000; number < 5000 && tcpSocket_ < 0; ++number) {
+        tcpSocket_ = listening(static_cast<uint16_t>(6000 + number));
+        if (tcpSocket_ >= 0)
+            tcpDisplay_ = "127.0.0.1:" + std::to_string(number);
+    }
     const std::string bus = folder_.path("bus");
-    if (listen(busSocket_, bus))
+    busSocket_ = listening(bus);
+    if (busSocket_ >= 0)
         busAddress_ = "unix:path=" + bus;
 }
 
 SilentSession::~SilentSession()
 {
-    for (const int socket : {displaySocket_, busSocket_}) {
+    for (const int socket : {displaySocket_, tcpSocket_, busSocket_}) {
         if (socket >= 0)
             ::close(socket);
     }
-}
-
-bool SilentSession::listen(int& socket, const std::string& name)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (name.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, name.data(), name.size());
-    socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
-    if (socket >= 0 && ::bind(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0
-        && ::listen(socket, 16) == 0)
-        return true;
-    if (socket >= 0)
-        ::close(socket);
-    socket = -1;
-    return false;
 }
 
 } // namespace corvane::test

@@ -35,7 +35,8 @@ private:
 };
 
 // A display and a session bus that take every connection and never answer, as a
-// stopped server does. Closing them ends whatever still waits on them.
+// stopped server does: the kernel takes each connection in, and nothing reads or
+// writes on it. Closing them ends whatever still waits on them.
 class SilentSession {
 public:
     SilentSession();
@@ -45,15 +46,14 @@ public:
 
     // Empty where no socket could be made.
     const std::string& display() const { return display_; }
+    // The same over TCP on this host ("127.0.0.1:N").
+    const std::string& tcpDisplay() const { return tcpDisplay_; }
     const std::string& busAddress() const { return busAddress_; }
 
 private:
-    // Listens on the socket of that name ("\0" first for an abstract one).
-    static bool listen(int& socket, const std::string& name);
-
     FakeTree folder_;
-    int displaySocket_ = -1, busSocket_ = -1;
-    std::string display_, busAddress_;
+    int displaySocket_ = -1, tcpSocket_ = -1, busSocket_ = -1;
+    std::string display_, tcpDisplay_, busAddress_;
 };
 
 } // namespace corvane::test

@@ -29,7 +29,8 @@ ProcessTree::ProcessTree(std::vector<std::string> environment) : environment_(st
     if (::pipe2(ends, O_CLOEXEC) != 0)
         throw std::runtime_error("no pipe");
     read_ = ends[0];
-    write_ = ends[1];
+    // The tree holds no end to write with, so the pipe reads as ended once no program of it can write.
+    ::close(ends[1]);
 }
 
 ProcessTree::~ProcessTree()
@@ -55,9 +56,13 @@ pid_t ProcessTree::start(const std::vector<std::string>& argv)
     args.push_back(nullptr);
     envp.push_back(nullptr);
 
+    // A pipe opened through /proc as a named one is: a new end to write with, only for this start.
+    const int write = ::open(("/proc/self/fd/" + std::to_string(read_)).c_str(), O_WRONLY | O_CLOEXEC);
+    if (write < 0)
+        throw std::runtime_error("no pipe to write to");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, write_, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, write, STDOUT_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -66,6 +71,7 @@ pid_t ProcessTree::start(const std::vector<std::string>& argv)
     const int failed = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    ::close(write);
     if (failed)
         throw std::runtime_error("cannot start " + argv[0]);
     if (group_ == 0)
@@ -112,7 +118,7 @@ std::vector<pid_t> ProcessTree::processes() const
         return found;
     for (const int32_t pid : ProcFS::listPids("/proc")) {
         const auto stat = ProcFS::stat("/proc", pid);
-        if (::getpgid(pid) == group_ && stat && !stat->hasEnded())
+        if (::getpgid(pid) == group_ && stat && ProcFS::runningThread("/proc", pid, *stat))
             found.push_back(pid);
     }
     std::sort(found.begin(), found.end());
@@ -154,9 +160,6 @@ void ProcessTree::kill()
     for (const pid_t pid : started_)
         ::waitpid(pid, nullptr, 0);
     started_.clear();
-    if (write_ >= 0)
-        ::close(write_);
-    write_ = -1;
 }
 
 bool ends(pid_t pid)

@@ -25,10 +25,11 @@ public:
     // Starts a program (looked up in PATH) in the group; its output joins the tree's.
     // Throws std::runtime_error when it cannot be started.
     pid_t start(const std::vector<std::string>& argv);
-    // The next whole line written by any of them; empty when none comes within a
-    // bound only a hang reaches (minutes).
+    // The next whole line written by any of them; empty once none of them can write
+    // any more (every one has ended), or when none comes within a bound only a hang
+    // reaches (minutes).
     std::string line();
-    // The next `count` bytes written, whole lines or not; fewer when no more come within the bound.
+    // The next `count` bytes written, whole lines or not; fewer when no more come, as for a line.
     std::string take(std::size_t count);
     // The processes of the group now.
     std::vector<pid_t> processes() const;
@@ -46,7 +47,7 @@ private:
     bool readMore();
 
     std::vector<std::string> environment_;
-    int read_ = -1, write_ = -1;
+    int read_ = -1;
     pid_t group_ = 0;
     std::vector<pid_t> started_;
     std::string buffer_;

@@ -1,9 +1,9 @@
-#include "Platform/X11Windows.hpp"
+#include "Platform/X11/X11Windows.hpp"
 
 #include "Core/Text.hpp"
 #include "Platform/ProcFS.hpp"
-#include "Platform/X11Connection.hpp"
-#include "Platform/X11WindowOwners.hpp"
+#include "Platform/X11/X11Connection.hpp"
+#include "Platform/X11/X11WindowOwners.hpp"
 
 #include <optional>
 

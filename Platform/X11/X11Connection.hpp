@@ -19,7 +19,8 @@ template <class T>
 using XcbReply = std::unique_ptr<T, XcbFree>;
 
 // A connection to an X display with its EWMH atoms, released together. Nothing on it
-// waits past a deadline: connecting gives up then, and a caller sends its requests,
+// waits past a deadline: connecting and the handshake give up then, leaving nothing
+// behind (DisplayName connects the socket as xcb would), and a caller sends its requests,
 // waits for them with `answered`, and only then reads the replies. A server that never
 // answers (stopped, or grabbed by another client) is given up on at the deadline.
 class X11Connection {

@@ -1,8 +1,8 @@
-#include "Platform/X11WindowOwners.hpp"
+#include "Platform/X11/X11WindowOwners.hpp"
 
 #include "Core/Numbers.hpp"
 #include "Platform/ProcFS.hpp"
-#include "Platform/X11Connection.hpp"
+#include "Platform/X11/X11Connection.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -114,9 +114,10 @@ std::optional<WindowOwner> holder(const fs::path& procRoot, int32_t pid, std::si
 {
     // Read between two looks at its start time, so the count is that process's.
     const auto before = ProcFS::stat(procRoot, pid);
-    if (!before || before->hasEnded())
+    const auto thread = before ? ProcFS::runningThread(procRoot, pid, *before) : std::nullopt;
+    if (!thread)
         return std::nullopt;
-    const std::size_t held = heldBy(procRoot, pid, ends);
+    const std::size_t held = heldBy(procRoot, *thread, ends);
     const auto after = ProcFS::stat(procRoot, pid);
     if (!after || after->startTicks != before->startTicks || held < clients)
         return std::nullopt;

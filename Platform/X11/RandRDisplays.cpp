@@ -1,6 +1,6 @@
-#include "Platform/RandRDisplays.hpp"
+#include "Platform/X11/RandRDisplays.hpp"
 
-#include "Platform/X11Connection.hpp"
+#include "Platform/X11/X11Connection.hpp"
 
 #include <xcb/randr.h>
 

@@ -1,79 +1,74 @@
-#include "Platform/X11Connection.hpp"
+#include "Platform/X11/X11Connection.hpp"
+
+#include "Platform/X11/DisplaySocket.hpp"
 
 #include <cerrno>
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
-#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <xcb/xcbext.h>
 
 namespace corvane {
 namespace {
 
-// xcb_connect waits for the server's setup without any bound, so it runs on a thread
-// of its own. One still waiting at the deadline is left to it: it lets its connection go
-// once it has one, or ends when the server drops it.
-xcb_connection_t* connectBy(const char* display, const Deadline& deadline, int& screen)
+// xcb reads the server's setup with no bound. A thread watches the handshake and shuts the
+// socket at the deadline, which ends the read; it is joined as the handshake ends, so a
+// server that never answers leaves neither a thread nor a socket behind. Takes `socket`.
+xcb_connection_t* handshake(int socket, xcb_auth_info_t* authorization, const Deadline& deadline)
 {
-    struct Attempt {
-        std::mutex mutex;
-        std::condition_variable finished;
-        xcb_connection_t* connection = nullptr;
-        int screen = 0;
-        bool done = false, abandoned = false;
-    };
-    const auto attempt = std::make_shared<Attempt>();
-    const std::optional<std::string> name = display ? std::optional<std::string>(display) : std::nullopt;
+    // A descriptor of the watcher's own: xcb closes `socket` when the handshake fails, and
+    // its number may be another file's by the time the watcher would shut it.
+    const int watched = deadline.passed() ? -1 : ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watcher;
     try {
-        std::thread([attempt, name] {
-            int screen = 0;
-            xcb_connection_t* connection = xcb_connect(name ? name->c_str() : nullptr, &screen);
-            const std::lock_guard lock(attempt->mutex);
-            if (attempt->abandoned) {
-                xcb_disconnect(connection);
-                return;
-            }
-            attempt->connection = connection;
-            attempt->screen = screen;
-            attempt->done = true;
-            attempt->finished.notify_one();
-        }).detach();
+        if (watched >= 0) {
+            watcher = std::thread([&] {
+                std::unique_lock lock(mutex);
+                if (!finished.wait_until(lock, deadline.at(), [&] { return done; }))
+                    ::shutdown(watched, SHUT_RDWR);
+            });
+        }
     } catch (const std::system_error&) {
+    }
+    if (!watcher.joinable()) {
+        ::close(socket);
+        if (watched >= 0)
+            ::close(watched);
         return nullptr;
     }
-    std::unique_lock lock(attempt->mutex);
-    if (!attempt->finished.wait_until(lock, deadline.at(), [&] { return attempt->done; })) {
-        attempt->abandoned = true;
-        return nullptr;
+    xcb_connection_t* connection = xcb_connect_to_fd(socket, authorization);
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
     }
-    screen = attempt->screen;
-    return attempt->connection;
-}
-
-// Where the server of a display on this host takes clients: its socket in /tmp/.X11-unix
-// and the abstract one of the same name.
-std::vector<std::string> socketsOf(const char* display)
-{
-    char* host = nullptr;
-    int number = 0;
-    if (!xcb_parse_display(display, &host, &number, nullptr))
-        return {};
-    const bool local = *host == '\0' || std::string_view(host) == "unix";
-    std::free(host);
-    if (!local)
-        return {};
-    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-    return {path, "@" + path};
+    finished.notify_one();
+    watcher.join();
+    ::close(watched);
+    return connection;
 }
 
 } // namespace
 
 X11Connection::X11Connection(const char* display, const Deadline& deadline)
-    : connection_(connectBy(display, deadline, screen_)), sockets_(socketsOf(display))
 {
+    const auto name = DisplayName::parse(display);
+    if (!name)
+        return;
+    screen_ = name->screen;
+    sockets_ = name->localSockets();
+    const int socket = name->connect(deadline);
+    if (socket < 0)
+        return;
+    DisplayAuthorization authorization(socket, name->number);
+    connection_ = handshake(socket, authorization.get(), deadline);
     if (!connection_ || xcb_connection_has_error(connection_))
         return;
     const auto cookies = xcb_ewmh_init_atoms(connection_, &ewmh_);
