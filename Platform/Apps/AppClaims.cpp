@@ -48,7 +48,10 @@ std::string folderOf(const std::string& file)
 std::vector<std::string> namesOf(const AppEntry& entry)
 {
     std::vector<std::string> names{entry.name, entry.id};
-    for (const auto& file : {entry.execName, entry.exec.ownFile(), entry.runsName, entry.runs.ownFile()}) {
+    std::vector<std::string> files{entry.exec.ownFile(), entry.runs.ownFile()};
+    files.insert(files.end(), entry.execNames.begin(), entry.execNames.end());
+    files.insert(files.end(), entry.runsNames.begin(), entry.runsNames.end());
+    for (const auto& file : files) {
         if (!file.empty())
             names.push_back(fs::path(file).filename().string());
     }
@@ -56,12 +59,12 @@ std::vector<std::string> namesOf(const AppEntry& entry)
 }
 
 // The programs an entry's processes run (what Exec starts, and what its launcher script
-// runs in its place), each with the name a command line gives it.
-std::vector<std::pair<const StartedProgram*, std::string>> startedBy(const AppEntry& entry)
+// runs in its place), each with the names a command line gives it.
+std::vector<std::pair<const StartedProgram*, const std::vector<std::string>*>> startedBy(const AppEntry& entry)
 {
-    std::vector<std::pair<const StartedProgram*, std::string>> started{{&entry.exec, entry.execName}};
+    std::vector<std::pair<const StartedProgram*, const std::vector<std::string>*>> started{{&entry.exec, &entry.execNames}};
     if (!entry.runs.path.empty())
-        started.emplace_back(&entry.runs, entry.runsName);
+        started.emplace_back(&entry.runs, &entry.runsNames);
     return started;
 }
 
@@ -90,7 +93,7 @@ AppClaims::AppClaims(const std::vector<AppEntry>& entries, const SharedFolders& 
     for (const auto& entry : entries) {
         if (const auto folder = appFolder(entry); !folder.empty())
             byFolder_[folder].push_back(&entry);
-        for (const auto& [started, name] : startedBy(entry)) {
+        for (const auto& [started, names] : startedBy(entry)) {
             if (const auto file = started->ownFile(); !file.empty())
                 (started->script.empty() ? byProgram_ : byScript_)[file][started->options].push_back(&entry);
         }
@@ -257,11 +260,12 @@ void AppClaims::claimEntriesAndServices()
             app = &makeApp(entry.id, {&entry});
         index_.claimEntry(entry.id, *app);
         index_.claimWindowClass(entry.windowClass, *app);
-        for (const auto& [started, name] : startedBy(entry)) {
-            if (started->script.empty() && started->launcher.empty() && !started->path.empty()) {
+        for (const auto& [started, names] : startedBy(entry)) {
+            if (!started->script.empty() || !started->launcher.empty() || started->path.empty())
+                continue;
+            for (const auto& name : *names)
                 index_.name(name, started->path);
-                index_.name(fs::path(started->path).filename().string(), started->path);
-            }
+            index_.name(fs::path(started->path).filename().string(), started->path);
         }
         if (!app->app.regular)
             continue;

@@ -65,6 +65,19 @@ StartedProgram startedBy(std::string_view exec, const std::vector<fs::path>& sea
     return StartedProgram::of(DesktopEntry::execArguments(exec), searchPath);
 }
 
+// A program as a command names it, and, for a bare name, where it is found.
+std::vector<std::string> namesOf(const std::vector<std::string>& command, const std::vector<fs::path>& searchPath)
+{
+    if (command.empty())
+        return {};
+    std::vector<std::string> names{command.front()};
+    if (command.front().find('/') == std::string::npos) {
+        if (const auto found = Platform::findProgram(command.front(), searchPath))
+            names.push_back(found->string());
+    }
+    return names;
+}
+
 // What the entry's launcher script runs in its place, followed through the launcher
 // scripts that execs in turn: each one's first `exec` that starts a program found here.
 void readLauncher(AppEntry& entry, const std::vector<fs::path>& searchPath, const std::string& home)
@@ -84,7 +97,7 @@ void readLauncher(AppEntry& entry, const std::vector<fs::path>& searchPath, cons
             if (runs.path.empty())
                 continue;
             entry.runs = std::move(runs);
-            entry.runsName = command.front();
+            entry.runsNames = namesOf(command, searchPath);
             found = true;
             break;
         }
@@ -101,9 +114,9 @@ AppEntry entryOf(std::string id, const fs::path& file, const DesktopEntry::Keys&
     AppEntry entry{.id = std::move(id),
                    .name = DesktopEntry::value(keys, "Name"),
                    .exec = StartedProgram::of(arguments, searchPath),
-                   .execName = arguments.empty() ? std::string() : arguments.front(),
+                   .execNames = namesOf(arguments, searchPath),
                    .runs = {},
-                   .runsName = {},
+                   .runsNames = {},
                    .windowClass = DesktopEntry::value(keys, "StartupWMClass"),
                    .service = {},
                    .displayed = !DesktopEntry::isTrue(keys, "NoDisplay"),

@@ -14,12 +14,14 @@ struct AppEntry {
     std::string id;           // "firefox-esr" for firefox-esr.desktop, "kde4-x" for kde4/x.desktop
     std::string name;         // its Name, else its id
     StartedProgram exec;      // what its Exec line starts
-    std::string execName;     // the program as its Exec line names it: bare, or a path
-    // What its launcher script runs in its place (LauncherScript), and that program as
-    // the script names it; an empty path where it starts no launcher script or its
-    // `exec` cannot be read.
+    // The program as its Exec line names it, and where a bare name is found on the
+    // search path: what a command line shows of it.
+    std::vector<std::string> execNames;
+    // What its launcher script runs in its place (LauncherScript), and that program's
+    // names as for Exec; an empty path where it starts no launcher script or its `exec`
+    // cannot be read.
     StartedProgram runs;
-    std::string runsName;
+    std::vector<std::string> runsNames;
     std::string windowClass;  // StartupWMClass: the WM_CLASS its windows bear; empty for none
     StartedProgram service;   // what the D-Bus service named after it starts: a program that
                               // runs no others; an empty path for none

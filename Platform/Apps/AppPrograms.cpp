@@ -24,14 +24,17 @@ const ProgramClaims::Claim* ProgramClaims::matching(const Claims& claims, const 
 
 // This runs for every process on every tick: a process whose program no entry names
 // costs a few lookups and no allocation.
+std::string_view ProgramClaims::named(std::string_view path) const
+{
+    // Only a process whose exe could not be read shows a path no program has: a bare
+    // name, or a link's.
+    const auto named = names_.find(path);
+    return named == names_.end() || named->second.empty() ? path : std::string_view(named->second);
+}
+
 const ProgramClaims::Claim* ProgramClaims::of(const ProcessIdentity& process) const
 {
-    std::string_view program = process.path;
-    if (!programs_.contains(program) && !interpreters_.contains(program)) {
-        // Only a process whose exe could not be read shows a path no program has.
-        if (const auto named = names_.find(program); named != names_.end() && !named->second.empty())
-            program = named->second;
-    }
+    const std::string_view program = named(process.path);
     // The arguments are split only for the few processes whose program an entry names.
     if (interpreters_.contains(program)) {
         auto options = process.options();

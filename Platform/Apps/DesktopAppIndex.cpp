@@ -23,7 +23,8 @@ std::vector<const InstalledApp*> DesktopAppIndex::owners(const std::vector<Proce
     }
     std::vector<AppParents::Own> own(table.size());
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const auto& process = table[i];
+        ProcessIdentity process = table[i];
+        process.path = programs_.named(process.path);
         if (const ProgramClaims::Claim* claim = programs_.of(process)) {
             own[i] = {true, claim->by == ProgramClaims::Claim::By::app ? claim->app : nullptr};
             continue;

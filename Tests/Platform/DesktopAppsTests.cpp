@@ -3,6 +3,7 @@
 #include "Core/AppGrouper.hpp"
 #include "Core/CPUMeter.hpp"
 #include "Core/Numbers.hpp"
+#include "Core/ProcessCatalog.hpp"
 #include "Platform/Apps/AppScope.hpp"
 #include "Platform/Apps/DesktopEntry.hpp"
 #include "Platform/ProcProcessSource.hpp"
@@ -305,16 +306,30 @@ protected:
         std::string unit;       // the entry id its session unit names
         bool terminal = false;  // started at a prompt
         std::string app;
+        int32_t pid = 0;        // else numbered by its line, from 1000
+        int32_t ppid = 1;       // another line's pid, or a process outside the table
+        int32_t tty = 0;        // its terminal where it is not the prompt's
     };
-    static void expectOwners(const DesktopAppIndex& index, const std::vector<Process>& table)
+    static void expectOwners(const DesktopAppIndex& index, const std::vector<Process>& table,
+                             const std::vector<TopLevelWindow>& windows = {})
     {
+        std::vector<std::string> arguments;
         for (const auto& row : table) {
-            std::string arguments = row.exe + '\0';
+            arguments.push_back(row.exe + '\0');
             for (const auto& option : row.options)
-                arguments += option + '\0';
-            const InstalledApp* app = alone(index, row.exe, arguments, row.unit, row.terminal ? 34816 : 0);
-            EXPECT_EQ(app ? app->name : "", row.app) << row.exe << (row.options.empty() ? "" : " " + row.options[0])
-                                                     << (row.terminal ? " at a prompt" : "");
+                arguments.back() += option + '\0';
+        }
+        std::vector<ProcessIdentity> identities;
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const auto& row = table[i];
+            identities.push_back({row.pid ? row.pid : static_cast<int32_t>(1000 + i), row.ppid, 0, row.exe, arguments[i],
+                                  row.unit, row.tty ? row.tty : row.terminal ? 34816 : 0});
+        }
+        const auto owners = index.owners(identities, windows);
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const auto& row = table[i];
+            EXPECT_EQ(owners[i] ? owners[i]->name : "", row.app)
+                << row.exe << (row.options.empty() ? "" : " " + row.options[0]) << (row.terminal ? " at a prompt" : "");
         }
     }
 
@@ -649,4 +664,133 @@ TEST_F(InstalledAppsTest, AnAppsUnitNeverClaimsWhatWasStartedAtAPrompt)
         {program("opt/ide/bin/zsh"), {}, "", false, ""},
         {program("opt/ide/bin/tmux"), {}, "", false, ""},
     });
+}
+
+// An entry's program or launcher kept in a folder of the person's work makes that folder
+// no app's: what a person starts there, at a prompt or from a job, stays their own. The
+// app's own folder is the one named for it that its launcher execs into.
+TEST_F(InstalledAppsTest, AWorkFolderHoldingAnAppsProgramOrLauncherIsNoAppsFolder)
+{
+    const auto sh = program("usr/bin/sh");
+    const auto viewer = program("me/projects/viewer");
+    entry("proj-viewer", "Name=Proj Viewer\nExec=" + viewer);
+    const auto ide = program("me/code/ide/ide");
+    const auto launcher = program("me/code/ide.sh", "#!" + sh + "\ncd \"$(dirname \"$0\")\"\nexec " + ide + " \"$@\"\n");
+    entry("ide", "Name=IDE\nExec=" + launcher);
+    const auto work = program("me/projects/tool/bin/x");
+    const auto server = program("me/code/server/build/server");
+    expectOwners(*apps.current(), {
+        {work, {}, {}, true, ""},
+        {work, {}, {}, false, ""},
+        {server, {}, {}, true, ""},
+        {server, {"--port", "8080"}, {}, false, ""},
+        {program("me/code/notes.sh", "#!" + sh + "\n"), {}, {}, false, ""},
+        {viewer, {}, {}, true, "Proj Viewer"},
+        {sh, {launcher}, {}, true, "IDE"},
+        {ide, {}, {}, true, "IDE"},
+        {program("me/code/ide/bin/fsnotifier"), {}, {}, true, "IDE"},
+    });
+}
+
+// Debian starts many apps through a script in /usr/bin that execs the program in a lib
+// folder of its own (the mail client), or a runtime given the app's file: those
+// processes are the app's wherever they were started, and the app is known by its
+// script, never as the runtime.
+TEST_F(InstalledAppsTest, WhatALauncherScriptExecsIsTheAppsAndSoIsItsOwnFolder)
+{
+    const auto sh = program("usr/bin/sh");
+    const auto mail = program("usr/lib/thunderbird/thunderbird-bin");
+    system.symlink("usr/lib/thunderbird/thunderbird", "thunderbird-bin");
+    program("usr/bin/thunderbird", "#!" + sh + "\nMOZ_APP_NAME=thunderbird\nMOZ_LIBDIR=" + system.path("usr/lib")
+                                       + "/${MOZ_APP_NAME}\nexec \"${MOZ_LIBDIR}\"/\"${MOZ_APP_NAME}\" \"$@\"\n");
+    entry("thunderbird", "Name=Thunderbird\nExec=thunderbird %u");
+    const auto java = program("usr/bin/java");
+    const auto jar = system.write("usr/share/planner/planner.jar", "PK");
+    program("usr/bin/planner", "#!" + sh + "\nAPPDIR=" + system.path("usr/share/planner") + "\nexec java -jar \"$APPDIR/planner.jar\" \"$@\"\n");
+    entry("planner", "Name=Planner\nExec=planner");
+    for (const int pid : {10, 11, 12})
+        process(pid, mail, static_cast<uint64_t>(pid), {}, me, pid == 10 ? std::vector<std::string>{} : std::vector<std::string>{"-contentproc"});
+    process(13, program("usr/lib/thunderbird/glxtest"), 13);
+    process(20, java, 20, {}, me, {"-Xmx1g", "-jar", jar});
+    process(21, java, 21, {}, me, {"-jar", "/home/me/other.jar"});
+
+    const auto all = groups();
+    const auto catalog = ProcessCatalog::load(CORVANE_CATALOG);
+    const auto& thunderbird = only(all, system.path("usr/lib/thunderbird"));
+    EXPECT_EQ(thunderbird.members.size(), 4u);
+    EXPECT_EQ(thunderbird.primary().pid, 10);
+    EXPECT_TRUE(thunderbird.quittable);
+    EXPECT_EQ(catalog.explain(thunderbird).title, "Thunderbird");
+    const auto& planner = only(all, system.path("usr/share/planner"));
+    EXPECT_EQ(planner.displayName, "Planner");
+    EXPECT_EQ(planner.members.size(), 1u);
+    EXPECT_EQ(catalog.explain(planner).title, "Part of Planner");
+    EXPECT_EQ(catalog.explain(only(all, "pid:21")).title, "Java program");
+}
+
+// What an app starts is the app's, whatever runtime it runs, as the app's own unit holds
+// it: never what a person starts at a prompt the app shows, a multiplexer, another
+// app's program, nor what a terminal or a part of the session starts.
+TEST_F(InstalledAppsTest, WhatAnAppStartsIsItsOwnButWhatAPersonStartsInItIsNot)
+{
+    const auto bash = program("usr/bin/bash");
+    const auto arduino = program("usr/bin/arduino", "#!" + bash + "\nJAVA=java\n\"$JAVA\" processing.app.Base \"$@\"\n");
+    entry("arduino", "Name=Arduino IDE\nExec=" + arduino + " %f");
+    const auto java = program("usr/bin/java");
+    const auto firefox = program("usr/lib/firefox-esr/firefox-esr");
+    entry("firefox-esr", "Name=Firefox ESR\nExec=" + firefox);
+    const auto xterm = program("usr/bin/xterm");
+    entry("xterm", "Name=XTerm\nCategories=System;TerminalEmulator;\nExec=xterm");
+    const auto panel = program("usr/bin/panel");
+    entry("panel", "Name=Panel\nNoDisplay=true\nExec=panel");
+    const auto python = program("usr/bin/python3.11");
+    const auto idle = program("usr/bin/idle", "#!" + python + "\n");
+    entry("idle", "Name=IDLE\nExec=idle");
+    const auto tool = program("usr/bin/avrdude");
+    expectOwners(*apps.current(), {
+        {bash, {arduino}, {}, true, "Arduino IDE", 10, 1, 5},
+        {java, {"processing.app.Base"}, {}, true, "Arduino IDE", 11, 10, 5},
+        {tool, {"-p", "m328p"}, {}, false, "Arduino IDE", 12, 11},
+        {bash, {}, {}, true, "", 13, 11, 9},  // the IDE's own terminal, and what is typed there
+        {tool, {}, {}, true, "", 14, 13, 9},
+        {program("usr/bin/tmux"), {}, {}, false, "", 15, 11},
+        {firefox, {}, {}, false, "Firefox ESR", 16, 11},
+        {xterm, {}, {}, false, "XTerm", 20},
+        {tool, {}, {}, false, "", 21, 20},
+        {panel, {}, {}, false, "", 22},
+        {tool, {}, {}, false, "", 23, 22},
+        {python, {idle}, {}, false, "IDLE", 30},
+        {python, {"-c", "__import__('idlelib.run').run.main(True)", "35000"}, {}, false, "IDLE", 31, 30},
+    });
+}
+
+// Where /proc/PID/exe cannot be read (a password manager makes itself non-dumpable), the
+// command line tells the program: bare, as a launcher looked it up, or by a path through
+// a link; and a window that names an entry tells what no program claims, unless the
+// process was started at a prompt.
+TEST_F(InstalledAppsTest, AHiddenProgramIsToldByItsCommandLineAndAProcessByItsWindows)
+{
+    const auto vault = program("usr/lib/vault/vault-bin");
+    system.symlink("usr/bin/vault", "../lib/vault/vault-bin");
+    entry("org.example.Vault", "Name=Vault\nExec=vault %f");
+    const auto java = program("usr/bin/java");
+    entry("planner", "Name=Planner\nStartupWMClass=planner-Main\nExec=" + program("opt/planner/planner.sh", "#!/bin/sh\n"));
+    entry("org.example.Paint", "Name=Paint\nExec=" + program("usr/bin/paint-launcher"));
+    const auto window = [](int32_t pid, std::string instance, std::string windowClass, std::string id = {}) {
+        return TopLevelWindow{0, WindowOwner{pid, 0}, {}, {}, std::move(instance), std::move(windowClass), std::move(id)};
+    };
+    expectOwners(*apps.current(),
+                 {
+                     {"vault", {"--minimized"}, {}, false, "Vault"},
+                     {system.path("usr/bin/vault"), {}, {}, false, "Vault"},
+                     {"vaulted", {}, {}, false, ""},
+                     {java, {"planner.Main"}, {}, false, "Planner", 10},
+                     {java, {"planner.Main"}, {}, true, "", 11},
+                     {java, {}, {}, false, "Paint", 12},
+                     {java, {}, {}, false, "Paint", 13},
+                     {java, {}, {}, false, "", 14},
+                 },
+                 {window(10, "sun-awt-X11-XFramePeer", "planner-Main"), window(11, "x", "planner-Main"),
+                  window(12, "paint", "Paint", "org.example.Paint"), window(13, "org.example.paint", "x"),
+                  window(14, "java", "Java")});
 }

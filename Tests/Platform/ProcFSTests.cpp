@@ -27,7 +27,7 @@ TEST(ProcFS, EffectiveUidIsTheSecondColumn)
     EXPECT_FALSE(ProcFS::effectiveUID(proc.path(), 6));
 }
 
-TEST(ProcFS, ExecutablePathFallsBackFromExeToArgvToComm)
+TEST(ProcFS, ExecutablePathFallsBackFromExeToTheCommandLineToComm)
 {
     test::FakeTree proc;
     proc.symlink("1/exe", "/usr/bin/tool (deleted)");
@@ -40,12 +40,19 @@ TEST(ProcFS, ExecutablePathFallsBackFromExeToArgvToComm)
     // Past a mebibyte the command line is not read, here as in the tick.
     proc.write("6/cmdline", std::string("/opt/app/bin/app\0", 17) + std::string(1 << 20, 'x'));
     proc.write("6/comm", "flood\n");
+    // A non-dumpable process started by a bare name: the kernel's (cut) name begins it.
+    proc.write("7/cmdline", std::string("org.example.password-vault\0--minimized\0", 39));
+    proc.write("7/comm", "org.example.pas\n");
+    proc.write("8/cmdline", std::string("vault\0", 6));
+    proc.write("8/comm", "renamed\n");
     EXPECT_EQ(ProcFS::executablePath(proc.path(), 1), "/usr/bin/tool");
     EXPECT_EQ(ProcFS::executablePath(proc.path(), 2), "/opt/app/bin/app");
     EXPECT_EQ(ProcFS::executablePath(proc.path(), 3), "kworker");
     EXPECT_FALSE(ProcFS::executablePath(proc.path(), 4));
     EXPECT_EQ(ProcFS::executablePath(proc.path(), 5), "runner");
     EXPECT_EQ(ProcFS::executablePath(proc.path(), 6), "flood");
+    EXPECT_EQ(ProcFS::executablePath(proc.path(), 7), "org.example.password-vault");
+    EXPECT_EQ(ProcFS::executablePath(proc.path(), 8), "renamed");
 }
 
 // Files of the tree are read whole whatever their size, and what is not a plain

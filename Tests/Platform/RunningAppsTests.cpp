@@ -16,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -547,4 +548,147 @@ TEST(RunningAppsOfThreads, AProcessWhoseMainThreadEndedIsListedAndReached)
             EXPECT_EQ(processes.endedBy(pid), "exit 0");
         }
     }
+}
+
+namespace {
+
+// Apps of a test's own, found among this machine's real processes, quit with no display
+// and no bus, so that only a signal asks.
+class RealApps {
+public:
+    RealApps() { apps_.mkdir("entries"); }
+
+    // A program that says when it runs and when SIGTERM reaches it, at `relative`.
+    std::string program(const std::string& relative) const
+    {
+        const auto path = apps_.path(relative);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::filesystem::copy_file(CORVANE_TEST_IDLE, path);
+        return path;
+    }
+    std::string script(const std::string& relative, const std::string& text) const
+    {
+        const auto path = apps_.write(relative, text);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+        return path;
+    }
+    void entry(const std::string& id, const std::string& keys) const
+    {
+        apps_.write("entries/" + id + ".desktop", "[Desktop Entry]\nType=Application\n" + keys + "\n");
+    }
+    // Those of the running apps whose root lies in the test's folder.
+    std::vector<Workspace::Application> listed() const
+    {
+        auto listed = LinuxWorkspace("/proc", {apps_.path("entries")}, Shell::run, {}, {}).runningApplications();
+        std::erase_if(listed, [&](const auto& app) { return !app->bundleURL().value_or("").starts_with(apps_.path() + "/"); });
+        return listed;
+    }
+    std::string path(const std::string& relative = {}) const { return apps_.path(relative); }
+
+private:
+    test::FakeTree apps_;
+};
+
+std::vector<int32_t> pidsOf(const Workspace::Application& app)
+{
+    std::vector<int32_t> pids;
+    for (const auto& member : dynamic_cast<const RunningApps::ProcApplication&>(*app).members())
+        pids.push_back(member.pid);
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+} // namespace
+
+// A launcher script that runs the app's runtime without exec (as Debian's Arduino IDE
+// does) leaves the app in the runtime: the quit asks it, the launcher ends with it, and
+// the quit is done only once both have.
+TEST(RunningAppsOfLaunchers, ALauncherThatWaitsForItsRuntimeIsQuitThroughIt)
+{
+    const RealApps apps;
+    const auto java = apps.program("jdk/bin/java");
+    const auto launcher = apps.script("bin/ide", "#!/bin/bash\nJAVA=" + java + "\n\"$JAVA\" -splash app.Base \"$@\"\n");
+    apps.entry("ide", "Name=IDE\nExec=" + launcher + " %f");
+    test::ProcessTree processes;
+    const pid_t shell = processes.start({launcher});
+    ASSERT_EQ(processes.line(), "java ready");
+    auto runtime = processes.processes();
+    std::sort(runtime.begin(), runtime.end());
+
+    const auto listed = apps.listed();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(pidsOf(listed[0]), runtime);
+    listed[0]->terminate();
+    EXPECT_EQ(processes.line(), "java term");
+    EXPECT_EQ(processes.endedBy(shell), "exit 0");
+    EXPECT_TRUE(listed[0]->isTerminated());
+}
+
+// Programs a person keeps beside an app's program or launcher, started as a job, are no
+// member of the app: neither Quit nor Force Quit of it reaches them.
+TEST(RunningAppsOfLaunchers, WorkBesideAnAppsProgramIsNeverReached)
+{
+    const RealApps apps;
+    const auto viewer = apps.program("projects/viewer");
+    apps.entry("proj-viewer", "Name=Proj Viewer\nExec=" + viewer);
+    const auto ide = apps.program("code/ide/ide");
+    apps.entry("ide", "Name=IDE\nExec=" + apps.script("code/ide.sh", "#!/bin/sh\nexec " + ide + " \"$@\"\n"));
+    test::ProcessTree processes;
+    const pid_t tool = processes.start({apps.program("projects/tool/bin/x")});
+    const pid_t server = processes.start({apps.program("code/server/build/server")});
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(processes.line().ends_with(" ready"));
+    EXPECT_TRUE(apps.listed().empty());  // neither app runs
+
+    processes.start({viewer});
+    processes.start({apps.path("code/ide.sh")});
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(processes.line().ends_with(" ready"));
+    const auto listed = apps.listed();
+    ASSERT_EQ(listed.size(), 2u);
+    for (const auto& app : listed) {
+        EXPECT_EQ(pidsOf(app).size(), 1u) << *app->bundleURL();
+        app->forceTerminate();
+    }
+    for (const auto& app : listed)
+        EXPECT_TRUE(test::ends(pidsOf(app).front()));
+    EXPECT_TRUE(processes.running(tool));
+    EXPECT_TRUE(processes.running(server));
+}
+
+// A password manager makes itself non-dumpable: to its own user, not root, its exe and
+// descriptors are then unreadable. Its command line still tells it, and Quit reaches it.
+TEST(RunningAppsOfLaunchers, ANonDumpableAppOfAnOrdinaryUserIsAnAppWithQuit)
+{
+    const RealApps apps;
+    const auto vault = apps.program("vault/vault");
+    apps.entry("org.example.Vault", "Name=Vault\nExec=vault %f");
+    // The checks run as an ordinary user, in a forked copy of this test that says what
+    // failed in its exit status.
+    Child user([&] {
+        if (::geteuid() == 0) {
+            for (auto folder = std::filesystem::path(vault).parent_path(); folder.string().starts_with(apps.path());
+                 folder = folder.parent_path())
+                ::chmod(folder.c_str(), 0755);
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+                return 10;
+        }
+        ::setenv("PATH", (apps.path("vault") + ":/usr/bin:/bin").c_str(), 1);
+        test::ProcessTree processes;
+        const pid_t pid = processes.start({"vault", "--non-dumpable"});
+        if (processes.line() != "vault ready")
+            return 11;
+        std::error_code unreadable;
+        if (const auto exe = std::filesystem::read_symlink("/proc/" + Numbers::toText(pid) + "/exe", unreadable);
+            !unreadable)
+            return 12;  // it did not make itself non-dumpable
+        const auto listed = apps.listed();
+        if (listed.size() != 1 || listed[0]->activationPolicy() != ActivationPolicy::regular)
+            return 1;
+        if (pidsOf(listed[0]) != std::vector<int32_t>{pid})
+            return 2;
+        listed[0]->terminate();
+        return processes.line() == "vault term" && processes.endedBy(pid) == "exit 0" ? 0 : 3;
+    });
+    EXPECT_EQ(user.reap(), 0);  // 1: not listed, 2: not its members, 3: not reached
 }
