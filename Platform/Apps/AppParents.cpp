@@ -10,45 +10,38 @@ namespace corvane::AppParents {
 std::vector<const DesktopApp*> apps(const std::vector<ProcessIdentity>& table, const std::vector<Own>& own)
 {
     const std::size_t count = table.size();
-    std::unordered_map<int32_t, std::size_t> byPid;
-    for (std::size_t i = 0; i < count; ++i)
-        byPid.emplace(table[i].pid, i);
     std::vector<const DesktopApp*> result(count, nullptr);
-    std::vector<bool> done(count, false);
+    // The processes whose children are their app's, by pid: few, on a tick of thousands.
+    struct Holder {
+        const DesktopApp* app;
+        int32_t terminal;
+    };
+    std::unordered_map<int32_t, Holder> holders;
+    std::vector<std::size_t> open;  // undecided, their parent's app not known yet
     for (std::size_t i = 0; i < count; ++i) {
-        // The undecided ancestors up to one whose app is known, each the child of the next.
-        std::vector<std::size_t> line;
-        std::size_t at = i;
-        const DesktopApp* app = nullptr;
-        // Bounded by the table, as a parent's pid read from /proc is no proof of a tree.
-        for (std::size_t step = 0; step <= count; ++step) {
-            if (done[at]) {
-                app = result[at];
-                break;
+        result[i] = own[i].app;
+        if (own[i].app && own[i].app->holdsChildren)
+            holders.emplace(table[i].pid, Holder{own[i].app, table[i].terminal});
+        else if (!own[i].decided)
+            open.push_back(i);
+    }
+    // A generation a round: each round takes the children of the last one's members.
+    for (bool grew = !holders.empty(); grew;) {
+        grew = false;
+        std::erase_if(open, [&](std::size_t i) {
+            const auto& process = table[i];
+            const auto parent = holders.find(process.ppid);
+            if (parent == holders.end() || process.ppid == process.pid)
+                return false;
+            const bool inherits = !isMultiplexer(process.path)
+                                  && (process.terminal == 0 || process.terminal == parent->second.terminal);
+            if (inherits) {
+                result[i] = parent->second.app;
+                holders.emplace(process.pid, Holder{parent->second.app, process.terminal});
+                grew = true;
             }
-            if (own[at].decided) {
-                app = own[at].app;
-                done[at] = true;
-                result[at] = app;
-                break;
-            }
-            line.push_back(at);
-            const auto parent = byPid.find(table[at].ppid);
-            if (parent == byPid.end() || parent->second == at)
-                break;
-            at = parent->second;
-        }
-        // Down from the outermost: each takes its parent's app where the parent passes it on.
-        std::size_t parent = at;
-        for (auto child = line.rbegin(); child != line.rend(); ++child) {
-            const auto& process = table[*child];
-            const bool inherits = app && *child != parent && app->holdsChildren && !isMultiplexer(process.path)
-                                  && (process.terminal == 0 || process.terminal == table[parent].terminal);
-            app = inherits ? app : nullptr;
-            result[*child] = app;
-            done[*child] = true;
-            parent = *child;
-        }
+            return true;
+        });
     }
     return result;
 }

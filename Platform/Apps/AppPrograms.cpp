@@ -34,7 +34,7 @@ std::string_view ProgramClaims::named(std::string_view path) const
 
 const ProgramClaims::Claim* ProgramClaims::of(const ProcessIdentity& process) const
 {
-    const std::string_view program = named(process.path);
+    const std::string_view program = process.path;
     // The arguments are split only for the few processes whose program an entry names.
     if (interpreters_.contains(program)) {
         auto options = process.options();

@@ -32,7 +32,7 @@ public:
     // program its command line names as an entry or a launcher script does.
     std::string_view named(std::string_view path) const;
     // The claim, of the longest options the process's begin with; nullptr when none is
-    // made for its program (as named() gives it), or none of its modes match.
+    // made for its program (its path as named() gives it), or none of its modes match.
     const Claim* of(const ProcessIdentity& process) const;
 
     // The processes of `program` whose options begin with `options` are `app`'s, unless
