@@ -12,13 +12,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fcntl.h>
 #include <future>
-#include <grp.h>
 #include <set>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -300,48 +297,28 @@ TEST(QuitInASession, ANonDumpableAppIsAskedThroughItsWindow)
     const auto viewer = folder.path("viewer"), intruder = folder.path("intruder");
     std::filesystem::copy_file(CORVANE_TEST_IDLE, viewer);
     std::filesystem::copy_file(CORVANE_TEST_IDLE, intruder);
-    int report[2];
-    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const auto said = [&]() -> std::string {
-            constexpr uid_t nobody = 65534;
-            if (::geteuid() == 0
-                && (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0
-                    || ::setresuid(nobody, nobody, nobody) != 0))
-                return "cannot become nobody";
-            test::ProcessTree processes(session.environment());
-            const pid_t shown = processes.start({viewer, "--window", "--non-dumpable"});
-            const pid_t hidden = processes.start({viewer});
-            if (processes.line() != "viewer ready" || processes.line() != "viewer ready")
-                return "the apps never said they run";
-            processes.start({intruder, "--window", "--non-dumpable", "--claim", std::to_string(hidden)});
-            if (processes.line() != "intruder ready" || !session.manages(2))
-                return "the other client's window never showed";
-            std::error_code unreadable;
-            std::filesystem::directory_iterator("/proc/" + std::to_string(shown) + "/fd", unreadable);
-            if (!unreadable)
-                return "the app's descriptors could be read";
-            std::string heard;
-            for (const pid_t app : {shown, hidden}) {
-                const auto quit = appOf(processes, viewer, quitIn(session, std::make_shared<TestClock>()), {}, {app});
-                quit->terminate();
-                const auto line = processes.line();
-                heard += line + ", " + (line.starts_with("viewer ") ? processes.endedBy(app) : "not asked") + "; ";
-            }
-            return heard;
-        }();
-        [[maybe_unused]] const ssize_t written = ::write(report[1], said.data(), said.size());
-        ::_exit(0);
-    }
-    ::close(report[1]);
-    std::string said;
-    char chunk[256];
-    for (ssize_t n; (n = ::read(report[0], chunk, sizeof chunk)) > 0;)
-        said.append(chunk, static_cast<std::size_t>(n));
-    ::close(report[0]);
-    ::waitpid(child, nullptr, 0);
+    const auto said = test::asOrdinaryUser([&]() -> std::string {
+        test::ProcessTree processes(session.environment());
+        const pid_t shown = processes.start({viewer, "--window", "--non-dumpable"});
+        const pid_t hidden = processes.start({viewer});
+        if (processes.line() != "viewer ready" || processes.line() != "viewer ready")
+            return "the apps never said they run";
+        processes.start({intruder, "--window", "--non-dumpable", "--claim", std::to_string(hidden)});
+        if (processes.line() != "intruder ready" || !session.manages(2))
+            return "the other client's window never showed";
+        std::error_code unreadable;
+        std::filesystem::directory_iterator("/proc/" + std::to_string(shown) + "/fd", unreadable);
+        if (!unreadable)
+            return "the app's descriptors could be read";
+        std::string heard;
+        for (const pid_t app : {shown, hidden}) {
+            const auto quit = appOf(processes, viewer, quitIn(session, std::make_shared<TestClock>()), {}, {app});
+            quit->terminate();
+            const auto line = processes.line();
+            heard += line + ", " + (line.starts_with("viewer ") ? processes.endedBy(app) : "not asked") + "; ";
+        }
+        return heard;
+    });
     EXPECT_EQ(said, "viewer closed, exit 0; viewer term, exit 0; ");
 }
 
