@@ -25,8 +25,16 @@ build: configure
 # The targets that start one program build only that program (and what it links),
 # not every test and benchmark. Built programs find the catalog copied beside them.
 
-# Starts the app from the build tree.
+# Starts the app from the build tree. With no display to show it on (no X or Wayland display
+# named, and no Qt platform chosen), it says what can be done instead of starting.
 run: configure
+	@if [ -z "$${DISPLAY}$${WAYLAND_DISPLAY}$${QT_QPA_PLATFORM}" ]; then \
+	  echo "There is no display here to show Corvane's window on (DISPLAY and WAYLAND_DISPLAY are unset)." >&2; \
+	  echo "  make report                          prints what Corvane finds on this machine, as text" >&2; \
+	  echo "  QT_QPA_PLATFORM=offscreen make run   runs the app without a window (it samples and keeps its" >&2; \
+	  echo "                                       usage history; quit it with Ctrl-C)" >&2; \
+	  exit 1; \
+	fi
 	cmake --build $(BUILD) --parallel $(JOBS) --target corvane
 	$(BUILD)/corvane
 

@@ -277,12 +277,14 @@ std::optional<Stat> stat(const fs::path& procRoot, int32_t pid)
 
 std::optional<int32_t> runningThread(const fs::path& procRoot, int32_t pid, const Stat& stat)
 {
+    // The root is opened only for the rare process whose first thread has ended.
     if (!firstThreadEnded(stat))
         return pid;
-    if (stat.state == 'X')
+    try {
+        return Root(procRoot).runningThread(pid, stat);
+    } catch (const fs::filesystem_error&) {
         return std::nullopt;
-    const auto tasks = procRoot / Numbers::toText(pid) / "task";
-    return runningOtherThread(::open(tasks.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), pid);
+    }
 }
 
 std::optional<std::string> pathFromLink(std::string_view target)

@@ -29,8 +29,9 @@ struct TopLevelWindow {
 
 // The windows a person can close on one X display, over a connection kept while a
 // Quit waits. A window's process is the one holding the connection it was made over
-// (X11WindowOwners), never one the window names itself. Nothing waits past the
-// deadline it is given: a display that does not answer by then is given up on for good.
+// (X11WindowOwners), or where that cannot be told, the one it names on this host.
+// Nothing waits past the deadline it is given: a display that does not answer by then
+// is given up on for good.
 class TopLevelWindows {
 public:
     // `display` as $DISPLAY writes it; empty for none. Connects by `deadline`.

@@ -7,7 +7,8 @@
 //   --main-thread-exits  its main thread ends (pthread_exit) and another goes on, once it
 //                        has used some CPU time: /proc then shows its first thread ended;
 //   --window             it shows a window of $DISPLAY that names it as EWMH asks, says
-//                        "<name> closed" when the window is asked to close, and ends then.
+//                        "<name> closed" when the window is asked to close, and ends then;
+//   --claim PID          the window names PID instead, as any client may write.
 #include "Tests/Clients/ClientWindow.hpp"
 
 #include <csignal>
@@ -25,6 +26,7 @@ namespace {
 
 std::string name;
 bool window = false;
+uint32_t claimed = static_cast<uint32_t>(::getpid());
 
 void write(std::string_view text)
 {
@@ -64,7 +66,7 @@ int run()
         xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(connection))
             return 1;
-        const xcb_atom_t deleteWindow = corvane::test::showWindow(connection, static_cast<uint32_t>(::getpid()));
+        const xcb_atom_t deleteWindow = corvane::test::showWindow(connection, claimed);
         say("ready");
         if (deleteWindow == XCB_ATOM_NONE || !corvane::test::waitFor(connection, XCB_CLIENT_MESSAGE, deleteWindow))
             return 1;
@@ -96,6 +98,8 @@ int main(int argc, char** argv)
             ::prctl(PR_SET_DUMPABLE, 0);
         mainThreadExits = mainThreadExits || option == "--main-thread-exits";
         window = window || option == "--window";
+        if (option == "--claim" && i + 1 < argc)
+            claimed = static_cast<uint32_t>(std::stoul(argv[++i]));
     }
     if (!mainThreadExits)
         return run();

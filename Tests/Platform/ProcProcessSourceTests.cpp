@@ -134,25 +134,30 @@ TEST(ProcProcessSource, LeavesOutKernelThreadsEndedVanishedAndUnreadableProcesse
     EXPECT_EQ(processes[1].path, "/usr/bin/last");
 }
 
-// A process whose first thread has ended while another runs (its main thread called
-// pthread_exit) is listed with the CPU time its stat counts for the whole group, and its
-// program and memory as the running thread shows them: the kernel shows neither for the
-// ended one. The kernel lists no folder for a thread, yet answers for one under its id.
+// A process runs while any thread of it does. One whose first thread has ended while
+// another runs (its main thread called pthread_exit) is listed with the CPU time its stat
+// counts for the whole group, and its program and memory as the running thread shows them:
+// the kernel shows neither for the ended one. One whose threads have all ended, or whose
+// other thread is a zombie too (traced), has ended. The kernel lists no folder for a
+// thread, yet answers for one under its id.
 TEST(ProcProcessSource, AProcessWhoseFirstThreadEndedIsListedThroughOneStillRunning)
 {
     test::FakeTree proc;
     proc.write("uptime", "100 0\n");
-    proc.write("30/stat", statLine(30, {.comm = "spinner", .utime = 9000, .state = 'Z'}));
-    proc.write("30/task/30/stat", statLine(30, {.comm = "spinner", .state = 'Z'}));
-    proc.write("30/task/31/stat", statLine(31, {.comm = "worker", .state = 'R'}));
+    for (const int pid : {30, 40, 50}) {
+        proc.write(std::to_string(pid) + "/stat", statLine(pid, {.comm = "spinner", .utime = 9000, .state = 'Z'}));
+        proc.write(std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat", statLine(pid, {.state = 'Z'}));
+    }
+    proc.write("30/task/31/stat", statLine(31, {.state = 'R'}));
+    proc.write("50/task/51/stat", statLine(51, {.state = 'Z'}));
     addProcess(proc, 31, {.comm = "worker", .utime = 9000, .rssPages = "25", .state = 'R'}, me, "/opt/spinner/spinner");
 
     const auto processes = ProcProcessSource(proc.path(), units).sample().processes;
-    const auto spinner = std::find_if(processes.begin(), processes.end(), [](const auto& p) { return p.pid == 30; });
-    ASSERT_NE(spinner, processes.end());
-    EXPECT_EQ(spinner->path, "/opt/spinner/spinner");
-    EXPECT_EQ(spinner->cpuTime, 90.0);
-    EXPECT_EQ(spinner->rssBytes, 25 * 4096);
+    ASSERT_EQ(processes.size(), 2u);  // 30, and the thread's own folder
+    EXPECT_EQ(processes[0].pid, 30);
+    EXPECT_EQ(processes[0].path, "/opt/spinner/spinner");
+    EXPECT_EQ(processes[0].cpuTime, 90.0);
+    EXPECT_EQ(processes[0].rssBytes, 25 * 4096);
 }
 
 TEST(ProcProcessSource, NamesUsersAndFallsBackToTheNumber)

@@ -185,6 +185,7 @@ struct Client {
     std::string ending = "exit 0";   // of what the test started
     std::vector<std::string> launcher = {};  // what the app is started through (bwrap, unshare)
     bool proxied = false;            // its bus goes through a D-Bus proxy, as a sandbox's does
+    test::Reach reach = test::Reach::unixSocket;  // how it reaches the display
 };
 
 const std::string editor = CORVANE_TEST_CLIENTS "/editor.tcl", gtk = CORVANE_TEST_CLIENTS "/gtk-app.py";
@@ -194,7 +195,7 @@ const std::string gtkId = "org.corvane.QuitTest";
 void quitsAsTheDesktopAsks(const Client& client)
 {
     SCOPED_TRACE(client.name);
-    const test::PrivateSession session(client.windowManager);
+    const test::PrivateSession session(client.windowManager, client.reach);
     ASSERT_EQ(session.unavailable(), "");
     auto environment = session.environment();
     environment.push_back("NO_AT_BRIDGE=1");
@@ -265,6 +266,65 @@ TEST(QuitInASession, AnAppIsAskedAsTheDesktopAsks)
     };
     for (const auto& client : clients)
         quitsAsTheDesktopAsks(client);
+}
+
+// A display reached over TCP (`ssh -X`) tells no client's pid: a window is the process it
+// names on this host, and the app is asked through it, with no signal.
+TEST(QuitInASession, OnADisplayReachedOverTCPAnAppIsAskedThroughItsWindows)
+{
+    if (const test::PrivateSession probe(true, test::Reach::tcp); !probe.unavailable().empty())
+        GTEST_SKIP() << probe.unavailable();
+    const auto tcp = test::Reach::tcp;
+    const Client clients[] = {
+        {"a GTK app", true, 1, {"/usr/bin/python3", gtk, gtkId, "1"}, {}, {"quit"}, Then::endsItself, "exit 0", {}, false,
+         tcp},
+        {"a window of its own", true, 1, {CORVANE_TEST_IDLE, "--window"}, {}, {"corvane_test_idle closed"},
+         Then::endsItself, "exit 0", {}, false, tcp},
+    };
+    for (const auto& client : clients)
+        quitsAsTheDesktopAsks(client);
+}
+
+// An app of an ordinary user that makes itself non-dumpable, as password managers do, has
+// descriptors only root can read, so who holds its window's connection cannot be told:
+// the window it names on this host is its own, and it is asked to close through it, with
+// no signal. Another such client's window that names an app's pid is not that app's: the
+// server tells the client's own pid. (Run by nobody, in a forked copy of the test, when
+// run as root.)
+TEST(QuitInASession, ANonDumpableAppIsAskedThroughItsWindow)
+{
+    const test::PrivateSession session(true);
+    if (!session.unavailable().empty())
+        GTEST_SKIP() << session.unavailable();
+    test::FakeTree folder;
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec
+                                                    | std::filesystem::perms::others_exec);
+    const auto viewer = folder.path("viewer"), intruder = folder.path("intruder");
+    std::filesystem::copy_file(CORVANE_TEST_IDLE, viewer);
+    std::filesystem::copy_file(CORVANE_TEST_IDLE, intruder);
+    const auto said = test::asOrdinaryUser([&]() -> std::string {
+        test::ProcessTree processes(session.environment());
+        const pid_t shown = processes.start({viewer, "--window", "--non-dumpable"});
+        const pid_t hidden = processes.start({viewer});
+        if (processes.line() != "viewer ready" || processes.line() != "viewer ready")
+            return "the apps never said they run";
+        processes.start({intruder, "--window", "--non-dumpable", "--claim", std::to_string(hidden)});
+        if (processes.line() != "intruder ready" || !session.manages(2))
+            return "the other client's window never showed";
+        std::error_code unreadable;
+        std::filesystem::directory_iterator("/proc/" + std::to_string(shown) + "/fd", unreadable);
+        if (!unreadable)
+            return "the app's descriptors could be read";
+        std::string heard;
+        for (const pid_t app : {shown, hidden}) {
+            const auto quit = appOf(processes, viewer, quitIn(session, std::make_shared<TestClock>()), {}, {app});
+            quit->terminate();
+            const auto line = processes.line();
+            heard += line + ", " + (line.starts_with("viewer ") ? processes.endedBy(app) : "not asked") + "; ";
+        }
+        return heard;
+    });
+    EXPECT_EQ(said, "viewer closed, exit 0; viewer term, exit 0; ");
 }
 
 // A sandbox or unshare started from the entry is followed to the app's windows; the

@@ -23,33 +23,15 @@ std::ptrdiff_t entries(const char* folder)
     return std::distance(begin(listing), end(listing));
 }
 
-// XAUTHORITY naming `file` while it lives.
-class Authority {
-public:
-    explicit Authority(const std::string& file)
-    {
-        const char* own = std::getenv("XAUTHORITY");
-        saved_ = own ? std::optional<std::string>(own) : std::nullopt;
-        ::setenv("XAUTHORITY", file.c_str(), 1);
-    }
-    ~Authority() { saved_ ? ::setenv("XAUTHORITY", saved_->c_str(), 1) : ::unsetenv("XAUTHORITY"); }
-    Authority(const Authority&) = delete;
-    Authority& operator=(const Authority&) = delete;
-
-private:
-    std::optional<std::string> saved_;
-};
-
 // An authority file whose one cookie is for every display of every host.
 void writeCookie(const std::string& file, std::string cookie)
 {
-    char name[] = "MIT-MAGIC-COOKIE-1";
-    char none[] = "";
-    const Xauth entry{FamilyWild, 0, none, 0, none, static_cast<unsigned short>(sizeof name - 1), name,
-                      static_cast<unsigned short>(cookie.size()), cookie.data()};
+    char name[] = "MIT-MAGIC-COOKIE-1", none[] = "";
+    Xauth entry{FamilyWild, 0, none, 0, none, sizeof name - 1, name, static_cast<unsigned short>(cookie.size()),
+                cookie.data()};
     FILE* out = std::fopen(file.c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(XauWriteAuth(out, const_cast<Xauth*>(&entry)), 1);
+    EXPECT_EQ(XauWriteAuth(out, &entry), 1);
     std::fclose(out);
 }
 
@@ -92,11 +74,14 @@ TEST(X11ConnectionInASession, TheCookieXAuthorityHoldsIsSent)
     }
     const auto number = server.line();
     ASSERT_FALSE(number.empty()) << "the X server (Xvfb) did not start";
+    const char* own = std::getenv("XAUTHORITY");
+    const std::string saved = own ? own : "";
     for (const auto& display : {":" + number, "127.0.0.1:" + number}) {
         for (const auto& [file, reached] : {std::pair{cookie, true}, std::pair{other, false}}) {
-            const Authority authority(file);
+            ::setenv("XAUTHORITY", file.c_str(), 1);
             EXPECT_EQ(X11Connection(display.c_str(), Deadline::in(test::hangBound)).ready(), reached)
                 << display << (reached ? " with its cookie" : " with another cookie");
         }
     }
+    own ? ::setenv("XAUTHORITY", saved.c_str(), 1) : ::unsetenv("XAUTHORITY");
 }

@@ -95,9 +95,9 @@ int listening(uint16_t port)
 
 } // namespace
 
-PrivateSession::PrivateSession(bool windowManager)
+PrivateSession::PrivateSession(bool windowManager, Reach reach)
 {
-    unavailable_ = startServer();
+    unavailable_ = startServer(reach);
     if (unavailable_.empty())
         unavailable_ = startBus();
     if (unavailable_.empty() && windowManager)
@@ -109,19 +109,20 @@ std::vector<std::string> PrivateSession::environment() const
     return {"DISPLAY=" + display_, "DBUS_SESSION_BUS_ADDRESS=" + busAddress_};
 }
 
-std::string PrivateSession::startServer()
+std::string PrivateSession::startServer(Reach reach)
 {
     try {
         server_ = std::make_unique<ProcessTree>();
         // The server picks a free display and writes its number once it takes clients.
-        server_->start({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"});
+        server_->start({"Xvfb", "-displayfd", "1", reach == Reach::tcp ? "-listen" : "-nolisten", "tcp", "-screen",
+                        "0", "800x600x24"});
     } catch (const std::runtime_error&) {
         return "no X server: Xvfb cannot be started (./scripts/install-deps.sh installs it)";
     }
     const auto number = server_->line();
     if (number.empty())
         return "the X server (Xvfb) did not start";
-    display_ = ":" + number;
+    display_ = (reach == Reach::tcp ? "127.0.0.1:" : ":") + number;
     return {};
 }
 

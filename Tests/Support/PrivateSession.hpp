@@ -9,11 +9,15 @@
 
 namespace corvane::test {
 
+// How clients reach a session's X server: its unix sockets (":N"), or TCP on this host
+// ("127.0.0.1:N"), as over `ssh -X`.
+enum class Reach { unixSocket, tcp };
+
 // A desktop session of a test's own: an X server (Xvfb) on a display no one else
 // uses, a window manager (openbox) where asked, and a session bus (dbus-daemon).
 class PrivateSession {
 public:
-    explicit PrivateSession(bool windowManager);
+    explicit PrivateSession(bool windowManager, Reach reach = Reach::unixSocket);
 
     // Why the session could not start; empty when it runs.
     const std::string& unavailable() const { return unavailable_; }
@@ -26,7 +30,7 @@ public:
     std::vector<std::string> environment() const;
 
 private:
-    std::string startServer();
+    std::string startServer(Reach reach);
     std::string startBus();
     std::string startManager();
 

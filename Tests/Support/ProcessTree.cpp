@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -171,6 +172,32 @@ bool ends(pid_t pid)
     const bool ended = ::poll(&watch, 1, bound) > 0;
     ::close(fd);
     return ended;
+}
+
+std::string asOrdinaryUser(const std::function<std::string()>& body)
+{
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        const bool became = ::geteuid() != 0
+                            || (::setgroups(0, nullptr) == 0 && ::setresgid(nobody, nobody, nobody) == 0
+                                && ::setresuid(nobody, nobody, nobody) == 0);
+        const std::string said = became ? body() : "cannot become nobody";
+        [[maybe_unused]] const ssize_t written = ::write(report[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string said = child < 0 ? "cannot fork" : "";
+    char chunk[256];
+    for (ssize_t n; (n = ::read(report[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    return said;
 }
 
 } // namespace corvane::test

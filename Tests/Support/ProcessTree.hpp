@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -55,5 +56,10 @@ private:
 
 // Whether a process (not necessarily the test's child) ends within a bound only a hang reaches.
 bool ends(pid_t pid);
+
+// Runs `body` in a forked copy of the test as an ordinary user (nobody, uid and gid 65534,
+// where the test runs as root; else as the test's own user), and returns what it returned,
+// or why it could not run. For what only an ordinary user meets: CI runs the tests as root.
+std::string asOrdinaryUser(const std::function<std::string()>& body);
 
 } // namespace corvane::test
