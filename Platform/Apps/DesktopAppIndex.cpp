@@ -17,7 +17,10 @@ std::vector<const InstalledApp*> DesktopAppIndex::owners(const std::vector<Proce
     // A window's owner as the process table names it: by pid and start time in seconds.
     static const double ticks = static_cast<double>(ProcProcessSource::Units::system().ticksPerSecond);
     std::map<std::pair<int32_t, double>, const DesktopApp*> held;
+    // A window that only names its process itself makes no member: the client may say anything.
     for (const auto& window : windows) {
+        if (window.owner->namedOnly)
+            continue;
         if (const DesktopApp* app = windows_.of(window))
             held.emplace(std::pair(window.owner->pid, static_cast<double>(window.owner->started) / ticks), app);
     }

@@ -48,7 +48,7 @@ struct DesktopApp {
 //     (it has a controlling terminal) nor a shell or multiplexer, which share the unit
 //     of the terminal they run in.
 //  3. A window it holds that names the app's entry (AppWindows): only for a process not
-//     started at a prompt.
+//     started at a prompt, and where the display's server tells which process made it.
 //  4. The app's own folder (AppFolders): a program in it, or below it up to the first
 //     shared folder (SharedFolders), unless it is a shell or multiplexer. Lying in any
 //     other folder, however near the app's program, is no evidence.

@@ -272,8 +272,11 @@ std::vector<std::optional<WindowOwner>> X11WindowOwners::of(const std::vector<ui
     for (std::size_t u = 0; u < uncounted.size(); ++u) {
         const std::size_t i = uncountedAt[u];
         const auto claimed = claims.of(u);
-        if (claimed && (!serverPids[i] || serverPids[i] == claimed))
+        if (claimed && (!serverPids[i] || serverPids[i] == claimed)) {
             owners[i] = running(procRoot_, *claimed);
+            if (owners[i])
+                owners[i]->namedOnly = !serverPids[i];
+        }
     }
     return owners;
 }

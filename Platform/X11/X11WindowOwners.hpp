@@ -16,6 +16,9 @@ class X11Connection;
 struct WindowOwner {
     int32_t pid = 0;
     uint64_t started = 0;  // clock ticks after boot
+    // Only the window names it: no server tells the pid of the client that made it (a
+    // display reached over TCP), so it is what the client says of itself.
+    bool namedOnly = false;
 
     bool operator==(const WindowOwner&) const = default;
 };

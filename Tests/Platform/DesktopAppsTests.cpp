@@ -776,8 +776,10 @@ TEST_F(InstalledAppsTest, AHiddenProgramIsToldByItsCommandLineAndAProcessByItsWi
     const auto java = program("usr/bin/java");
     entry("planner", "Name=Planner\nStartupWMClass=planner-Main\nExec=" + program("opt/planner/planner.sh", "#!/bin/sh\n"));
     entry("org.example.Paint", "Name=Paint\nExec=" + program("usr/bin/paint-launcher"));
-    const auto window = [](int32_t pid, std::string instance, std::string windowClass, std::string id = {}) {
-        return TopLevelWindow{0, WindowOwner{pid, 0}, {}, {}, std::move(instance), std::move(windowClass), std::move(id)};
+    const auto window = [](int32_t pid, std::string instance, std::string windowClass, std::string id = {},
+                           bool namedOnly = false) {
+        return TopLevelWindow{0, WindowOwner{pid, 0, namedOnly}, {}, {}, std::move(instance), std::move(windowClass),
+                              std::move(id)};
     };
     expectOwners(*apps.current(),
                  {
@@ -789,8 +791,9 @@ TEST_F(InstalledAppsTest, AHiddenProgramIsToldByItsCommandLineAndAProcessByItsWi
                      {java, {}, {}, false, "Paint", 12},
                      {java, {}, {}, false, "Paint", 13},
                      {java, {}, {}, false, "", 14},
+                     {java, {}, {}, false, "", 15},  // its window names it, and nothing vouches for that
                  },
                  {window(10, "sun-awt-X11-XFramePeer", "planner-Main"), window(11, "x", "planner-Main"),
                   window(12, "paint", "Paint", "org.example.Paint"), window(13, "org.example.paint", "x"),
-                  window(14, "java", "Java")});
+                  window(14, "java", "Java"), window(15, "paint", "Paint", "org.example.Paint", true)});
 }
