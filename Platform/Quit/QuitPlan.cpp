@@ -132,8 +132,9 @@ QuitPlan QuitPlan::of(const std::vector<AppMember>& members, const std::string& 
                 apps.push_back(lead.member);
         }
         for (const auto& lead : leads) {
-            const bool started = !lead.through.empty() && !members[lead.through.back()].reaps;
-            if (!runs(lead.member, appProgram) && (apps.empty() || !started))
+            const bool besideTheApp = !apps.empty() && !lead.through.empty() && !members[lead.through.back()].reaps;
+            const bool startedApart = lead.through.empty() && !members[lead.member].adopted;
+            if (!runs(lead.member, appProgram) && !besideTheApp && !startedApart)
                 continue;
             std::vector<std::size_t> feeding;
             for (const std::size_t app : apps) {

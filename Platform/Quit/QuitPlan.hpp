@@ -25,8 +25,10 @@ namespace corvane::RunningApps {
 //  4. Asked are the members running the app's program that a copy leads to, and beside
 //     them what the launcher that started them started too (a script's `viewer &` and
 //     the `tray` it then waits for), never what a sandbox's reaper adopted. A copy
-//     running another program (a double-forked crash handler, a sandbox's D-Bus proxy,
-//     a daemon from an earlier run) is left to end on its own.
+//     running another program is asked where whoever started the app started it too (an
+//     updater started beside the app); one a reaper adopted (a double-forked crash
+//     handler, a sandbox's D-Bus proxy, a daemon from an earlier run) is left to end on
+//     its own.
 //  5. What the launcher only pipes the app into (`viewer | logger`) is not asked: it
 //     reads until the app's output ends, and follows the app as a launcher does.
 //  6. A member running the app's program under a member that does not (an updater that

@@ -81,9 +81,13 @@ public:
         throw std::runtime_error("no group has " + std::string(argv));
     }
 
+    // Whether the file's note on a process says a reaper (the user's systemd) is its parent.
+    bool adopted(int32_t pid) const { return notes.at(pid).find("user's systemd") != std::string::npos; }
+
     test::FakeTree system, proc;
     std::map<std::string, int32_t> pids;  // by argv as session.txt writes it, the first of equal ones
     std::map<int32_t, std::string> argv;  // by pid
+    std::map<int32_t, std::string> notes;  // by pid: what the file says of the process
 
 private:
     // Absolute paths in what the entries run are the fake root's.
@@ -164,6 +168,7 @@ private:
             proc.symlink(folder + "/exe", rooted(fields.at(0)));
             pids.emplace(std::string(fields.at(1)), pid);
             argv.emplace(pid, fields.at(1));
+            notes.emplace(pid, fields.size() > 3 ? fields[3] : std::string_view());
         }
     }
 
@@ -278,9 +283,12 @@ TEST(DesktopSession, AQuitAsksEachCopyAndNothingTheAppEndsItself)
     const auto asked = [&](std::string_view member) {
         const auto& group = trees.groupOf(groups, member);
         RunningApps::ProcApplication app(trees.proc.path(), *group.appPath, ActivationPolicy::regular, group.program);
-        // The session starts each process at the tick its pid names, in the file's order.
-        for (const auto& process : group.members)
-            app.add({process.pid, process.ppid, static_cast<uint64_t>(process.pid), process.path});
+        // The session starts each process at the tick its pid names, in the file's order;
+        // the file's note says where a reaper took a process in.
+        for (const auto& process : group.members) {
+            const bool adopted = process.ppid == 1 && trees.adopted(process.pid);
+            app.add({process.pid, process.ppid, static_cast<uint64_t>(process.pid), process.path, false, adopted});
+        }
         std::multiset<std::string> heads;
         for (const auto* target : app.quitTargets()) {
             const auto words = Text::splitSkippingEmpty(trees.argv.at(target->pid), ' ');

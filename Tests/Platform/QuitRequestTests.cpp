@@ -149,6 +149,8 @@ TEST(QuitTrees, TheAppIsAskedAndACleanQuitReadsAsDone)
         {"a daemon from an earlier run beside a script that execs its app", {{"(adb &)", 1}, {"exec ide", 1}}, "sh",
          {"ide"}},
         {"a launcher that pipes the app into a logger", {{"viewer | logger; true", 2}}, "sh", {"viewer"}},
+        {"viewer and its updater, started apart", {{"exec viewer", 1}, {"exec updater", 1}}, "viewer",
+         {"viewer", "updater"}},
         {"viewer, its updater and the viewer that starts",
          {{"(viewer & exec updater) & exec viewer", 3}},
          "viewer",
@@ -203,7 +205,8 @@ void quitsAsTheDesktopAsks(const Client& client)
     auto argv = client.argv;
     const test::FakeTree folder;
     if (client.proxied) {
-        processes.start({"xdg-dbus-proxy", "--fd=1", session.busAddress(), folder.path("bus")});
+        // Started as Flatpak starts it, by a double fork: a reaper takes it in.
+        processes.start({"sh", "-c", "xdg-dbus-proxy --fd=1 \"$0\" \"$1\" &", session.busAddress(), folder.path("bus")});
         ASSERT_EQ(processes.take(1), "x") << "the D-Bus proxy never said it listens";
         argv.insert(argv.begin(), {"env", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder.path("bus")});
     }
