@@ -7,11 +7,6 @@
 namespace corvane::ShellText {
 namespace {
 
-// A word as the reader takes it: a redirection's parts are left out of the command.
-struct Read : Word {
-    bool redirection = false;  // an operator such as ">" or "2>&1", or what it redirects to
-};
-
 bool isNameStart(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -46,11 +41,7 @@ public:
             Command command;
             command.joined = joinNext;
             joinNext = false;
-            auto words = read(command.joined, joinNext);
-            for (auto& word : words) {
-                if (!word.redirection)
-                    command.words.push_back(std::move(word));
-            }
+            command.words = read(command.joined, joinNext);
             if (!command.words.empty())
                 commands.push_back(std::move(command));
         }
@@ -61,12 +52,12 @@ public:
 
 private:
     // The words up to the next separator (a line break, ";", "&", "&&", "||", "|" or a
-    // bracket), which is passed over; `joined` and `joinNext` say whether a pipe or a
-    // bracket joins this command or the next to others. Plain assignments on their own
-    // are kept.
-    std::vector<Read> read(bool& joined, bool& joinNext)
+    // bracket), which is passed over, without its redirections; `joined` and `joinNext`
+    // say whether a pipe or a bracket joins this command or the next to others. Plain
+    // assignments on their own are kept.
+    std::vector<Word> read(bool& joined, bool& joinNext)
     {
-        std::vector<Read> words;
+        std::vector<Word> words;
         bool redirectNext = false;
         while (at_ < text_.size()) {
             const char c = text_[at_];
@@ -86,21 +77,19 @@ private:
                 break;
             } else if (c == '<' || c == '>') {
                 redirectNext = redirection();
-                words.push_back({});
-                words.back().redirection = true;
             } else {
-                Read word = readWord();
-                if (redirectNext) {
-                    word.redirection = true;
-                    if (hereDelimiterPending_)
-                        hereDelimiter_ = word.text, hereDelimiterPending_ = false;
-                }
+                Word word = readWord();
+                const bool target = redirectNext;
                 redirectNext = false;
+                if (target && hereDelimiterPending_) {
+                    hereDelimiter_ = word.text;
+                    hereDelimiterPending_ = false;
+                }
                 // "2>": the number belongs to the redirection.
-                if (at_ < text_.size() && (text_[at_] == '<' || text_[at_] == '>')
-                    && word.text.find_first_not_of("0123456789") == std::string::npos)
-                    word.redirection = true;
-                words.push_back(std::move(word));
+                const bool descriptor = at_ < text_.size() && (text_[at_] == '<' || text_[at_] == '>')
+                                        && word.text.find_first_not_of("0123456789") == std::string::npos;
+                if (!target && !descriptor)
+                    words.push_back(std::move(word));
             }
         }
         keepAssignments(words);
@@ -149,9 +138,9 @@ private:
         hereDelimiter_.clear();
     }
 
-    Read readWord()
+    Word readWord()
     {
-        Read word;
+        Word word;
         // NAME=value: the value is the word's text.
         if (isNameStart(text_[at_])) {
             std::size_t end = at_;
@@ -261,7 +250,7 @@ private:
             value = variable(name);
         } else if (c == '0') {
             ++at_;
-            value = context_.script;
+            value = parameter("0");
         } else if (isNameChar(c) || std::string_view("*#$?!-").find(c) != std::string_view::npos) {
             ++at_;  // the script's arguments and its state: not known here
         } else {
@@ -300,11 +289,11 @@ private:
     // "${NAME}", "${NAME:-word}" (or "-", ":=", "="), "${0}", "${0%/*}".
     std::optional<std::string> parameter(std::string_view body) const
     {
-        const std::string folder = std::filesystem::path(context_.script).parent_path().string();
-        if (body == "0")
-            return context_.script;
-        if (body == "0%/*")
-            return folder;
+        if (body == "0" || body == "0%/*") {
+            if (context_.script.empty())
+                return std::nullopt;
+            return body == "0" ? context_.script : std::filesystem::path(context_.script).parent_path().string();
+        }
         const auto end = std::find_if_not(body.begin(), body.end(), isNameChar) - body.begin();
         const auto name = body.substr(0, static_cast<std::size_t>(end));
         auto rest = body.substr(name.size());
@@ -343,11 +332,14 @@ private:
         if (!ofScript || body.find("dirname") == std::string_view::npos)
             return std::nullopt;
         const bool resolved = body.find("readlink") != std::string_view::npos || body.find("realpath") != std::string_view::npos;
-        return std::filesystem::path(resolved ? context_.resolvedScript : context_.script).parent_path().string();
+        const auto& script = resolved ? context_.resolvedScript : context_.script;
+        if (script.empty())
+            return std::nullopt;
+        return std::filesystem::path(script).parent_path().string();
     }
 
     // NAME=value alone, or after export, readonly, local, declare or typeset.
-    void keepAssignments(const std::vector<Read>& words)
+    void keepAssignments(const std::vector<Word>& words)
     {
         std::size_t first = 0;
         static constexpr std::string_view declarers[] = {"export", "readonly", "local", "declare", "typeset"};

@@ -163,6 +163,7 @@ TEST(StartedProgram, EnvAndAShellsCommandTextLeadToTheProgramTheyRun)
         // What cannot be read for sure, or names no program that can be found, stays the shell.
         {{"sh", "-c", "app | logger"}, sh, {"-c", "app | logger"}},
         {{"sh", "-c", "exec `which app`"}, sh, {"-c", "exec `which app`"}},
+        {{"sh", "-c", "exec \"$(dirname \"$0\")/app\""}, sh, {"-c", "exec \"$(dirname \"$0\")/app\""}},
         {{"sh", "-c", "if true; then app; fi"}, sh, {"-c", "if true; then app; fi"}},
         {{"sh", "-c", "(app)"}, sh, {"-c", "(app)"}},
         {{"sh", "-c", "exec ./app"}, sh, {"-c", "exec ./app"}},

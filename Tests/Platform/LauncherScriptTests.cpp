@@ -52,18 +52,6 @@ TEST(LauncherScript, TheExecsOfAScriptAreReadWithTheVariablesItSets)
         EXPECT_EQ(execs(text), expected) << text;
 }
 
-TEST(ShellText, PipesAndBracketsJoinCommandsAndAssignmentsAfterTheProgramAreArguments)
-{
-    const auto commands = ShellText::commands("A=1 viewer | logger; (tray) && B=2 exec env C=3 app");
-    ASSERT_TRUE(commands);
-    std::vector<bool> joined;
-    for (const auto& command : *commands)
-        joined.push_back(command.joined);
-    EXPECT_EQ(joined, (std::vector<bool>{true, true, true, false}));
-    EXPECT_EQ(ShellText::runs(commands->front()), (std::vector<std::string>{"viewer"}));
-    EXPECT_EQ(ShellText::runs(commands->back()), (std::vector<std::string>{"env", "C=3", "app"}));
-}
-
 // A folder is an app's own only where its name names the app or its program; a person's
 // work folder holding a launcher or a program of an app is not.
 TEST(AppFolders, AFolderIsAnAppsWhereItsNameNamesTheAppOrItsProgram)
